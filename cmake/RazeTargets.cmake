@@ -1,0 +1,51 @@
+# Shared compile settings for every target of the project.
+
+if(RAZE_SANITIZE)
+  add_compile_options(-fsanitize=${RAZE_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=all)
+  add_link_options(-fsanitize=${RAZE_SANITIZE})
+endif()
+
+# raze_warnings(<target>) turns the project's warning set on for one target.
+function(raze_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic)
+  if(RAZE_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
+endfunction()
+
+# raze_library(<name> SOURCES ... [DEPS ...]) defines static library raze_<name>
+# with the alias raze::<name>; every module includes headers from src/.
+# A module whose folder holds only headers becomes an INTERFACE library.
+function(raze_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  if(ARG_SOURCES)
+    add_library(raze_${name} STATIC ${ARG_SOURCES})
+    target_include_directories(raze_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(raze_${name} PUBLIC ${ARG_DEPS})
+    raze_warnings(raze_${name})
+  else()
+    add_library(raze_${name} INTERFACE)
+    target_include_directories(raze_${name} INTERFACE ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(raze_${name} INTERFACE ${ARG_DEPS})
+  endif()
+  add_library(raze::${name} ALIAS raze_${name})
+endfunction()
+
+# raze_test(<name> SOURCES ... DEPS ...) builds one GoogleTest executable and
+# registers its tests with CTest.
+function(raze_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
+  target_compile_definitions(${name} PRIVATE
+    RAZE_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+    RAZE_SHARED_DIR="${PROJECT_SOURCE_DIR}/../shared")
+  raze_warnings(${name})
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 600)
+endfunction()
+
+# raze_module_sources(<var>) collects the .cpp files of the current folder, so
+# modules can be added to a folder without touching its CMakeLists.txt.
+macro(raze_module_sources var)
+  file(GLOB ${var} CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+endmacro()

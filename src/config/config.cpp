@@ -1,0 +1,13 @@
+#include "config/config.h"
+
+namespace raze::config {
+
+std::string overlap_label(int n)
+{
+    if (n == 0) {
+        return "0 frames \u2014 edit points only";
+    }
+    return std::to_string(n) + " frame" + (n > 1 ? "s" : "");
+}
+
+}  // namespace raze::config

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <set>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+// Every fixed value of the program. Nothing here is read at run time.
+namespace raze::config {
+
+// An exact rate, numerator over denominator.
+struct Rational {
+    std::int64_t num = 0;
+    std::int64_t den = 1;
+    friend bool operator==(const Rational&, const Rational&) = default;
+};
+
+inline constexpr int SAMPLE_RATE = 48000;
+inline constexpr int BIT_DEPTH = 24;
+inline constexpr int MASTER_CHANNELS = 1;
+
+// Lower case with the leading dot; callers lower-case an extension first.
+inline const std::set<std::string> SUPPORTED_VIDEO_EXTS{".mov", ".mp4", ".mxf"};
+
+inline constexpr std::array<int, 7> OVERLAP_CHOICES{0, 1, 2, 3, 4, 5, 6};
+inline const std::vector<int> DEFAULT_OVERLAPS{2};
+
+// Ordered tables: the order is part of the data (first-match scans and the
+// window's frame-rate list walk them front to back).
+inline constexpr std::array<std::pair<std::string_view, Rational>, 7> FPS_RATES{{
+    {"15", {15, 1}},
+    {"23.976", {24000, 1001}},
+    {"24", {24, 1}},
+    {"25", {25, 1}},
+    {"29.97 NDF", {30000, 1001}},
+    {"29.97 DF", {30000, 1001}},
+    {"30", {30, 1}},
+}};
+
+inline constexpr std::array<std::pair<std::string_view, int>, 7> FPS_NOMINAL{{
+    {"15", 15},
+    {"23.976", 24},
+    {"24", 24},
+    {"25", 25},
+    {"29.97 NDF", 30},
+    {"29.97 DF", 30},
+    {"30", 30},
+}};
+
+inline constexpr double CONTENT_DETECTOR_THRESHOLD = 27.0;
+
+inline constexpr std::string_view APP_NAME = "Raze Dudodov";
+inline constexpr std::string_view COMPANY_NAME = "Quarnis Audio LLC";
+
+// Text of the check box for an overlap size: "2 frames", "1 frame", and the
+// fixed text for 0.
+std::string overlap_label(int n);
+
+}  // namespace raze::config

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "config/config.h"
+
+// Finds the picture edits of a video: hard cuts and dissolves.
+namespace raze::pipeline {
+
+struct Edit {
+    std::int64_t start_frame = 0;  // hard cut: first frame of the incoming shot
+    std::int64_t end_frame = 0;    // dissolve: first frame wholly on the incoming shot
+    std::string kind;              // "hard" or "dissolve"
+    std::optional<std::string> thumbnail_path;
+    friend bool operator==(const Edit&, const Edit&) = default;
+};
+
+// Called once per decoded frame with (current frame, total frames). An
+// exception thrown from it ends detection and leaves detect_cuts unchanged.
+using CutProgressFn = std::function<void(std::int64_t current, std::int64_t total)>;
+
+std::vector<Edit> detect_cuts(const std::string& video_path,
+                              double threshold = config::CONTENT_DETECTOR_THRESHOLD,
+                              const CutProgressFn& on_progress = {});
+
+}  // namespace raze::pipeline
