@@ -36,7 +36,7 @@ endfunction()
 function(raze_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} raze_test_support GTest::gtest GTest::gtest_main GTest::gmock)
   target_compile_definitions(${name} PRIVATE
     RAZE_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     RAZE_SHARED_DIR="${PROJECT_SOURCE_DIR}/../shared")
@@ -49,3 +49,15 @@ endfunction()
 macro(raze_module_sources var)
   file(GLOB ${var} CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
 endmacro()
+
+# raze_folder_tests(DEPS ...) makes one test executable test_<name> for every
+# <name>_test.cpp in the current folder, each linked with DEPS.
+function(raze_folder_tests)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  foreach(source ${test_sources})
+    get_filename_component(stem ${source} NAME_WE)
+    string(REGEX REPLACE "_test$" "" module ${stem})
+    raze_test(test_${module} SOURCES ${source} DEPS ${ARG_DEPS})
+  endforeach()
+endfunction()

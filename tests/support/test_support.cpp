@@ -1,0 +1,45 @@
+#include "test_support.h"
+
+#include <random>
+#include <stdexcept>
+
+#include "platform_utils/process.h"
+
+namespace raze::test {
+
+TempDir::TempDir()
+{
+    std::random_device seed;
+    std::mt19937_64 random(seed());
+    for (;;) {
+        path_ = std::filesystem::temp_directory_path() / ("raze_test_" + std::to_string(random()));
+        if (std::filesystem::create_directory(path_)) {
+            break;
+        }
+    }
+}
+
+TempDir::~TempDir()
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+}
+
+void run_ffmpeg(const std::vector<std::string>& args)
+{
+    std::vector<std::string> full{"-y", "-v", "error", "-nostdin"};
+    full.insert(full.end(), args.begin(), args.end());
+    auto result = platform_utils::run_captured("ffmpeg", full);
+    if (!result.succeeded()) {
+        std::string joined;
+        for (const auto& arg : args) joined += " " + arg;
+        throw std::runtime_error("ffmpeg failed:" + joined);
+    }
+}
+
+std::filesystem::path shared_dir()
+{
+    return std::filesystem::path(RAZE_SHARED_DIR);
+}
+
+}  // namespace raze::test

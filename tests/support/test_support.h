@@ -1,0 +1,33 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+// Helpers shared by the test suites.
+namespace raze::test {
+
+// A fresh folder under the system's temporary folder, removed with everything
+// in it when the object goes away.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::filesystem::path& path() const { return path_; }
+    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+private:
+    std::filesystem::path path_;
+};
+
+// Runs the real ffmpeg quietly with `args` (after "-y -v error"); throws
+// std::runtime_error naming the arguments when it fails.
+void run_ffmpeg(const std::vector<std::string>& args);
+
+// The shared read-only reference data (aaf-reference/, eval-dev/).
+std::filesystem::path shared_dir();
+
+}  // namespace raze::test
