@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <string>
 
 // The one place that depends on the operating system.
@@ -14,5 +15,11 @@ std::string log_dir();
 
 // Shows the file in the desktop file manager. Never throws.
 bool reveal_in_file_manager(const std::string& path);
+
+// Paths travel through the program as UTF-8 text. These convert at the
+// file-system boundary, where Windows would otherwise read narrow text in the
+// local code page.
+std::filesystem::path path_from_utf8(const std::string& text);
+std::string path_to_utf8(const std::filesystem::path& path);
 
 }  // namespace raze::platform_utils
