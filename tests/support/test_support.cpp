@@ -37,6 +37,11 @@ void run_ffmpeg(const std::vector<std::string>& args)
     }
 }
 
+platform_utils::ProcessResult run_python(const std::vector<std::string>& args)
+{
+    return platform_utils::run_captured(RAZE_PYTHON3, args);
+}
+
 std::filesystem::path shared_dir()
 {
     return std::filesystem::path(RAZE_SHARED_DIR);

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "platform_utils/process.h"
+
 // Helpers shared by the test suites.
 namespace raze::test {
 
@@ -26,6 +28,10 @@ private:
 // Runs the real ffmpeg quietly with `args` (after "-y -v error"); throws
 // std::runtime_error naming the arguments when it fails.
 void run_ffmpeg(const std::vector<std::string>& args);
+
+// Runs the Python interpreter that has python3-olefile (RAZE_PYTHON3 at
+// configure time) with `args`, capturing its standard output.
+platform_utils::ProcessResult run_python(const std::vector<std::string>& args);
 
 // The shared read-only reference data (aaf-reference/, eval-dev/).
 std::filesystem::path shared_dir();
