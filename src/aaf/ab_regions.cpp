@@ -1,0 +1,106 @@
+#include "aaf/ab_regions.h"
+
+#include <algorithm>
+
+#include "errors/errors.h"
+#include "pipeline/timing.h"
+#include "pipeline/wide_math.h"
+
+namespace raze::aaf {
+namespace {
+
+struct Span {
+    std::int64_t start = 0;
+    std::int64_t end = 0;
+};
+
+// The midpoint of two sample positions, an exact half going to the even
+// neighbour like every other rounding of positions.
+std::int64_t midpoint(std::int64_t a, std::int64_t b)
+{
+    using pipeline::wide::Int128;
+    return static_cast<std::int64_t>(pipeline::wide::div_round_half_even(Int128{a} + b, 2));
+}
+
+// One track's clips as regions that tile [0, total_samples): gaps fill what
+// no clip covers. Two clips of one track overlap when the shot between them
+// is shorter than the handles reaching into it; they then meet at the
+// midpoint of the span they share, so each gives up the same amount of
+// handle and the regions can still be laid end to end.
+RegionList _to_regions(std::vector<Span> clips, std::int64_t total_samples)
+{
+    std::sort(clips.begin(), clips.end(), [](const Span& a, const Span& b) {
+        return a.start != b.start ? a.start < b.start : a.end < b.end;
+    });
+    RegionList regions;
+    std::int64_t cursor = 0;
+    for (const Span& clip : clips) {
+        std::int64_t start = clip.start;
+        if (start > cursor) {
+            regions.push_back({cursor, start, true});
+        } else if (start < cursor) {
+            // The previous region is a clip: a gap always ends where a clip starts.
+            Region& previous = regions.back();
+            start = std::max(previous.start, std::min(midpoint(start, cursor), clip.end));
+            previous.end = start;
+        }
+        cursor = std::max(start, clip.end);
+        regions.push_back({start, cursor, false});
+    }
+    if (cursor < total_samples) {
+        regions.push_back({cursor, total_samples, true});
+    }
+    return regions;
+}
+
+}  // namespace
+
+std::pair<RegionList, RegionList> _build_ab_regions(const std::vector<pipeline::Edit>& edits,
+                                                    std::int64_t total_samples,
+                                                    int overlap_frames,
+                                                    std::string_view fps_string,
+                                                    bool drop_frame)
+{
+    const std::int64_t h =
+        pipeline::frames_to_samples(pipeline::FrameCount(overlap_frames, 2), fps_string, drop_frame);
+    if (total_samples < 0) {
+        throw InvalidValueError("The picture has a negative length.");
+    }
+    const auto s = [&](std::int64_t frame) {
+        return pipeline::frames_to_samples(frame, fps_string, drop_frame);
+    };
+
+    // Shot i runs from edit i-1 to edit i; the first from 0, the last to the end.
+    std::vector<Span> shots(edits.size() + 1);
+    shots.back().end = total_samples;
+    for (std::size_t j = 0; j < edits.size(); ++j) {
+        shots[j].end = s(edits[j].start_frame);
+        shots[j + 1].start = s(edits[j].end_frame);
+    }
+
+    // Handles: across a hard cut both clips reach h past the cut; across a
+    // dissolve each clip covers the whole dissolve.
+    for (std::size_t j = 0; j < edits.size(); ++j) {
+        const pipeline::Edit& edit = edits[j];
+        if (edit.kind == "hard") {
+            shots[j].end = std::min(shots[j].end + h, total_samples);
+            shots[j + 1].start = std::max(shots[j + 1].start - h, std::int64_t{0});
+        } else {
+            shots[j].end = std::min(s(edit.end_frame), total_samples);
+            shots[j + 1].start = std::max(s(edit.start_frame), std::int64_t{0});
+        }
+    }
+
+    // An edit past the end of the picture (after a corrected frame rate, say)
+    // would leave clips outside it; keep every position inside the picture.
+    std::vector<Span> a_clips, b_clips;
+    for (std::size_t i = 0; i < shots.size(); ++i) {
+        const Span clip{std::clamp(shots[i].start, std::int64_t{0}, total_samples),
+                        std::clamp(shots[i].end, std::int64_t{0}, total_samples)};
+        (i % 2 == 0 ? a_clips : b_clips).push_back(clip);
+    }
+    return {_to_regions(std::move(a_clips), total_samples),
+            _to_regions(std::move(b_clips), total_samples)};
+}
+
+}  // namespace raze::aaf
