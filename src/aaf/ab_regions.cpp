@@ -91,10 +91,14 @@ std::pair<RegionList, RegionList> _build_ab_regions(const std::vector<pipeline::
         }
     }
 
-    // An edit past the end of the picture (after a corrected frame rate, say)
-    // would leave clips outside it; keep every position inside the picture.
+    // Edits past the end of the picture (after a corrected frame rate, say)
+    // would put clips outside it: a shot whose clip starts at or after the end
+    // gets none, and every other position is kept inside the picture.
     std::vector<Span> a_clips, b_clips;
     for (std::size_t i = 0; i < shots.size(); ++i) {
+        if (i > 0 && shots[i].start >= total_samples) {
+            continue;
+        }
         const Span clip{std::clamp(shots[i].start, std::int64_t{0}, total_samples),
                         std::clamp(shots[i].end, std::int64_t{0}, total_samples)};
         (i % 2 == 0 ? a_clips : b_clips).push_back(clip);
