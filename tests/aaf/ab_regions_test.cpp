@@ -53,6 +53,19 @@ struct LayoutCase {
     RegionList b;
 };
 
+// The flag never changes a layout, so every case runs with both values.
+void expect_layouts(const std::vector<LayoutCase>& cases)
+{
+    for (const LayoutCase& c : cases) {
+        for (const bool drop_frame : {false, true}) {
+            const auto [a, b] =
+                _build_ab_regions(c.edits, c.total_samples, c.overlap, c.label, drop_frame);
+            EXPECT_EQ(a, c.a) << c.name;
+            EXPECT_EQ(b, c.b) << c.name;
+        }
+    }
+}
+
 // "24" has 2000 samples a frame; 200 frames are 400000 samples.
 TEST(AbRegions, DocumentedLayouts)
 {
@@ -109,14 +122,7 @@ TEST(AbRegions, DocumentedLayouts)
          {clip(0, 98000), clip(98000, 400000)},
          {gap(0, 94000), clip(94000, 102000), gap(102000, 400000)}},
     };
-    for (const LayoutCase& c : cases) {
-        for (const bool drop_frame : {false, true}) {
-            const auto [a, b] =
-                _build_ab_regions(c.edits, c.total_samples, c.overlap, c.label, drop_frame);
-            EXPECT_EQ(a, c.a) << c.name;
-            EXPECT_EQ(b, c.b) << c.name;
-        }
-    }
+    expect_layouts(cases);
 }
 
 // A shot shorter than the handles reaching into it: the two clips around it
@@ -157,11 +163,7 @@ TEST(AbRegions, ClipsOverlappingOnOneTrackMeetHalfway)
          {clip(0, 99000), clip(99000, 400000)},
          {gap(0, 92000), clip(92000, 120000), gap(120000, 400000)}},
     };
-    for (const LayoutCase& c : cases) {
-        const auto [a, b] = _build_ab_regions(c.edits, c.total_samples, c.overlap, c.label, false);
-        EXPECT_EQ(a, c.a) << c.name;
-        EXPECT_EQ(b, c.b) << c.name;
-    }
+    expect_layouts(cases);
 }
 
 TEST(AbRegions, EditsPastTheEndStayInsideThePicture)
@@ -200,11 +202,7 @@ TEST(AbRegions, EditsPastTheEndStayInsideThePicture)
          {gap(0, 380000), clip(380000, 400000)}},
         {"empty picture with edits", {hard(10), dissolve(20, 30)}, 0, 2, "24", {clip(0, 0)}, {}},
     };
-    for (const LayoutCase& c : cases) {
-        const auto [a, b] = _build_ab_regions(c.edits, c.total_samples, c.overlap, c.label, false);
-        EXPECT_EQ(a, c.a) << c.name;
-        EXPECT_EQ(b, c.b) << c.name;
-    }
+    expect_layouts(cases);
 }
 
 TEST(AbRegions, Failures)
