@@ -1,0 +1,108 @@
+#include "wave/wave_writer.h"
+
+#include <gtest/gtest.h>
+
+#include "errors/errors.h"
+
+namespace raze::wave {
+namespace {
+
+std::uint32_t le(const std::string& bytes, std::size_t at, int size)
+{
+    std::uint32_t value = 0;
+    for (int i = size - 1; i >= 0; --i) {
+        value = (value << 8) | static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(i)]);
+    }
+    return value;
+}
+
+TEST(WaveWriter, WritesTheCanonicalPcmHeader)
+{
+    struct Case {
+        int channels, width, rate;
+        std::size_t frames;
+    };
+    for (const Case& c : {Case{1, 3, 48000, 2}, Case{2, 2, 44100, 5}, Case{6, 4, 96000, 1},
+                          Case{2, 3, 48000, 0}}) {
+        WaveWriter writer;
+        writer.set_channels(c.channels);
+        writer.set_sample_width(c.width);
+        writer.set_sample_rate(c.rate);
+        const std::size_t align = static_cast<std::size_t>(c.channels * c.width);
+        writer.write_frames(std::string(c.frames * align, '\x11'));
+        const std::string file = writer.close();
+
+        const std::size_t data = c.frames * align;
+        ASSERT_EQ(file.size(), 44 + data);
+        EXPECT_EQ(file.substr(0, 4), "RIFF");
+        EXPECT_EQ(le(file, 4, 4), 36 + data);
+        EXPECT_EQ(file.substr(8, 8), "WAVEfmt ");
+        EXPECT_EQ(le(file, 16, 4), 16U);
+        EXPECT_EQ(le(file, 20, 2), 1U);
+        EXPECT_EQ(le(file, 22, 2), static_cast<std::uint32_t>(c.channels));
+        EXPECT_EQ(le(file, 24, 4), static_cast<std::uint32_t>(c.rate));
+        EXPECT_EQ(le(file, 28, 4), static_cast<std::uint32_t>(c.rate) * align);
+        EXPECT_EQ(le(file, 32, 2), align);
+        EXPECT_EQ(le(file, 34, 2), static_cast<std::uint32_t>(8 * c.width));
+        EXPECT_EQ(file.substr(36, 4), "data");
+        EXPECT_EQ(le(file, 40, 4), data);
+        EXPECT_EQ(file.substr(44), std::string(data, '\x11'));
+    }
+}
+
+// RIFF pads every odd-sized chunk to an even length; the pad byte is not part
+// of the data chunk's size but is part of the RIFF chunk.
+TEST(WaveWriter, PadsOddSizedDataAndCountsThePadInTheRiffSize)
+{
+    WaveWriter writer;
+    writer.set_sample_width(3);
+    writer.write_frames(std::string(3, '\x7F'));
+    writer.write_frames(std::string(6, '\x7F'));
+    const std::string file = writer.close();
+    ASSERT_EQ(file.size(), 44U + 9 + 1);
+    EXPECT_EQ(le(file, 40, 4), 9U);
+    EXPECT_EQ(le(file, 4, 4), file.size() - 8);
+    EXPECT_EQ(file.back(), '\0');
+}
+
+TEST(WaveWriter, RefusesWhatTheHeaderCannotHold)
+{
+    WaveWriter writer;
+    EXPECT_THROW(writer.set_channels(0), InvalidValueError);
+    EXPECT_THROW(writer.set_sample_width(5), InvalidValueError);
+    EXPECT_THROW(writer.set_sample_rate(0), InvalidValueError);
+
+    writer.set_sample_width(3);
+    EXPECT_THROW(writer.write_frames("12345"), InvalidValueError) << "not whole frames";
+    writer.write_frames("123");
+    EXPECT_THROW(writer.set_channels(2), InvalidValueError) << "format after data";
+    writer.close();
+    EXPECT_THROW(writer.write_frames("123"), InvalidValueError) << "after close";
+}
+
+// The RIFF size field of 32 bits holds 36 header bytes, the data and its pad
+// byte: 4,294,967,259 bytes of data at most, and one byte less when that
+// count is odd.
+TEST(WaveWriter, LimitsTheDataToThirtyTwoBitSizeFields)
+{
+    struct Case {
+        int channels, width;
+        std::int64_t max_frames;
+    };
+    for (const Case& c : {Case{1, 3, 1'431'655'752}, Case{1, 2, 2'147'483'629},
+                          Case{1, 1, 4'294'967'258}, Case{2, 3, 715'827'876}}) {
+        WaveWriter writer;
+        writer.set_channels(c.channels);
+        writer.set_sample_width(c.width);
+        EXPECT_EQ(writer.max_frames(), c.max_frames) << c.channels << "x" << c.width;
+        try {
+            writer.reserve_frames(c.max_frames + 1);
+            ADD_FAILURE() << "no error";
+        } catch (const InvalidValueError& error) {
+            EXPECT_NE(std::string(error.what()).find("too long for a WAVE file"), std::string::npos);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace raze::wave
