@@ -3,18 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "errors/errors.h"
+#include "test_support.h"
 
 namespace raze::aaf {
 namespace {
 
-std::uint32_t le(const std::string& bytes, std::size_t at, int size)
-{
-    std::uint32_t value = 0;
-    for (int i = size - 1; i >= 0; --i) {
-        value = (value << 8) | static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(i)]);
-    }
-    return value;
-}
+using test::read_le;
 
 // The master's format (mono, 24-bit, 48 kHz) across the block boundaries of
 // the generator. An odd data size is followed by RIFF's pad byte, which the
@@ -31,13 +25,13 @@ TEST(GenerateSilentWav, WritesExactlyTheRequestedFramesOfZeros)
                           Case{8193, 8193 * 3, 44 + 8193 * 3 + 1}, Case{20000, 60000, 60044}}) {
         const std::string file = generate_silent_wav(c.frames, 48000, 1, 24);
         ASSERT_EQ(file.size(), c.file_size) << c.frames;
-        EXPECT_EQ(le(file, 40, 4), c.data_size) << c.frames;
-        EXPECT_EQ(le(file, 4, 4), c.file_size - 8) << c.frames;
-        EXPECT_EQ(le(file, 22, 2), 1U);
-        EXPECT_EQ(le(file, 24, 4), 48000U);
-        EXPECT_EQ(le(file, 28, 4), 144000U);
-        EXPECT_EQ(le(file, 32, 2), 3U);
-        EXPECT_EQ(le(file, 34, 2), 24U);
+        EXPECT_EQ(read_le(file, 40, 4), c.data_size) << c.frames;
+        EXPECT_EQ(read_le(file, 4, 4), c.file_size - 8) << c.frames;
+        EXPECT_EQ(read_le(file, 22, 2), 1U);
+        EXPECT_EQ(read_le(file, 24, 4), 48000U);
+        EXPECT_EQ(read_le(file, 28, 4), 144000U);
+        EXPECT_EQ(read_le(file, 32, 2), 3U);
+        EXPECT_EQ(read_le(file, 34, 2), 24U);
         EXPECT_EQ(file.find_first_not_of('\0', 44), std::string::npos) << c.frames;
     }
 }
@@ -45,14 +39,14 @@ TEST(GenerateSilentWav, WritesExactlyTheRequestedFramesOfZeros)
 TEST(GenerateSilentWav, FollowsTheRequestedFormat)
 {
     const std::string stereo = generate_silent_wav(10);  // defaults: 48 kHz, 2 channels, 24 bits
-    EXPECT_EQ(le(stereo, 22, 2), 2U);
-    EXPECT_EQ(le(stereo, 40, 4), 60U);
+    EXPECT_EQ(read_le(stereo, 22, 2), 2U);
+    EXPECT_EQ(read_le(stereo, 40, 4), 60U);
 
     // 20 bits round down to 2-byte samples.
     const std::string narrow = generate_silent_wav(10, 44100, 1, 20);
-    EXPECT_EQ(le(narrow, 34, 2), 16U);
-    EXPECT_EQ(le(narrow, 24, 4), 44100U);
-    EXPECT_EQ(le(narrow, 40, 4), 20U);
+    EXPECT_EQ(read_le(narrow, 34, 2), 16U);
+    EXPECT_EQ(read_le(narrow, 24, 4), 44100U);
+    EXPECT_EQ(read_le(narrow, 40, 4), 20U);
 
     // WAVE stores 8-bit samples unsigned: silence is 0x80, not zero.
     const std::string eight = generate_silent_wav(5, 8000, 1, 8);

@@ -37,6 +37,15 @@ void run_ffmpeg(const std::vector<std::string>& args)
     }
 }
 
+std::uint64_t read_le(std::string_view bytes, std::size_t at, int size)
+{
+    std::uint64_t value = 0;
+    for (int i = size - 1; i >= 0; --i) {
+        value = (value << 8) | static_cast<unsigned char>(bytes.at(at + static_cast<std::size_t>(i)));
+    }
+    return value;
+}
+
 platform_utils::ProcessResult run_python(const std::vector<std::string>& args)
 {
     return platform_utils::run_captured(RAZE_PYTHON3, args);

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform_utils/process.h"
@@ -28,6 +30,9 @@ private:
 // Runs the real ffmpeg quietly with `args` (after "-y -v error"); throws
 // std::runtime_error naming the arguments when it fails.
 void run_ffmpeg(const std::vector<std::string>& args);
+
+// The little-endian unsigned integer of `size` bytes at `at` in `bytes`.
+std::uint64_t read_le(std::string_view bytes, std::size_t at, int size);
 
 // Runs the Python interpreter that has python3-olefile (RAZE_PYTHON3 at
 // configure time) with `args`, capturing its standard output.

@@ -3,18 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "errors/errors.h"
+#include "test_support.h"
 
 namespace raze::wave {
 namespace {
 
-std::uint32_t le(const std::string& bytes, std::size_t at, int size)
-{
-    std::uint32_t value = 0;
-    for (int i = size - 1; i >= 0; --i) {
-        value = (value << 8) | static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(i)]);
-    }
-    return value;
-}
+using test::read_le;
 
 TEST(WaveWriter, WritesTheCanonicalPcmHeader)
 {
@@ -35,17 +29,17 @@ TEST(WaveWriter, WritesTheCanonicalPcmHeader)
         const std::size_t data = c.frames * align;
         ASSERT_EQ(file.size(), 44 + data);
         EXPECT_EQ(file.substr(0, 4), "RIFF");
-        EXPECT_EQ(le(file, 4, 4), 36 + data);
+        EXPECT_EQ(read_le(file, 4, 4), 36 + data);
         EXPECT_EQ(file.substr(8, 8), "WAVEfmt ");
-        EXPECT_EQ(le(file, 16, 4), 16U);
-        EXPECT_EQ(le(file, 20, 2), 1U);
-        EXPECT_EQ(le(file, 22, 2), static_cast<std::uint32_t>(c.channels));
-        EXPECT_EQ(le(file, 24, 4), static_cast<std::uint32_t>(c.rate));
-        EXPECT_EQ(le(file, 28, 4), static_cast<std::uint32_t>(c.rate) * align);
-        EXPECT_EQ(le(file, 32, 2), align);
-        EXPECT_EQ(le(file, 34, 2), static_cast<std::uint32_t>(8 * c.width));
+        EXPECT_EQ(read_le(file, 16, 4), 16U);
+        EXPECT_EQ(read_le(file, 20, 2), 1U);
+        EXPECT_EQ(read_le(file, 22, 2), static_cast<std::uint32_t>(c.channels));
+        EXPECT_EQ(read_le(file, 24, 4), static_cast<std::uint32_t>(c.rate));
+        EXPECT_EQ(read_le(file, 28, 4), static_cast<std::uint32_t>(c.rate) * align);
+        EXPECT_EQ(read_le(file, 32, 2), align);
+        EXPECT_EQ(read_le(file, 34, 2), static_cast<std::uint32_t>(8 * c.width));
         EXPECT_EQ(file.substr(36, 4), "data");
-        EXPECT_EQ(le(file, 40, 4), data);
+        EXPECT_EQ(read_le(file, 40, 4), data);
         EXPECT_EQ(file.substr(44), std::string(data, '\x11'));
     }
 }
@@ -60,8 +54,8 @@ TEST(WaveWriter, PadsOddSizedDataAndCountsThePadInTheRiffSize)
     writer.write_frames(std::string(6, '\x7F'));
     const std::string file = writer.close();
     ASSERT_EQ(file.size(), 44U + 9 + 1);
-    EXPECT_EQ(le(file, 40, 4), 9U);
-    EXPECT_EQ(le(file, 4, 4), file.size() - 8);
+    EXPECT_EQ(read_le(file, 40, 4), 9U);
+    EXPECT_EQ(read_le(file, 4, 4), file.size() - 8);
     EXPECT_EQ(file.back(), '\0');
 }
 
