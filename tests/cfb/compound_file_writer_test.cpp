@@ -3,9 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <fstream>
-#include <sstream>
 #include <utility>
 #include <vector>
 
@@ -45,28 +43,6 @@ std::string run_dump(const std::vector<std::string>& args)
     auto result = test::run_python(args);
     EXPECT_TRUE(result.succeeded()) << result.standard_output;
     return result.standard_output;
-}
-
-std::string read_text(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// Compares `actual` with a golden file under tests/cfb/golden, or rewrites the
-// golden file when RAZE_UPDATE_GOLDEN=1.
-void expect_golden(const std::string& actual, const std::string& name)
-{
-    const auto path = SOURCE_DIR / "tests/cfb/golden" / name;
-    const char* update = std::getenv("RAZE_UPDATE_GOLDEN");
-    if (update != nullptr && std::string(update) == "1") {
-        std::filesystem::create_directories(path.parent_path());
-        std::ofstream(path, std::ios::binary) << actual;
-        return;
-    }
-    EXPECT_EQ(actual, read_text(path)) << "golden " << path << " (RAZE_UPDATE_GOLDEN=1 rewrites it)";
 }
 
 // Every stream the fixture writes, by path, with its content.
@@ -130,7 +106,9 @@ TEST(CompoundFileWriter, FixtureIsValidAndMatchesItsGoldenDump)
     const auto path = dir / "fixture.cfb";
     write_fixture(path);
     EXPECT_EQ(run_dump({DUMP_SCRIPT, path.string(), "--check"}), "OK\n");
-    expect_golden(run_dump({DUMP_SCRIPT, path.string()}), "fixture.txt");
+    const std::string dump = run_dump({DUMP_SCRIPT, path.string()});
+    EXPECT_EQ(dump, test::golden(SOURCE_DIR / "tests/cfb/golden/fixture.txt", dump))
+        << "RAZE_UPDATE_GOLDEN=1 rewrites the golden file";
 }
 
 TEST(CompoundFileWriter, OlefileReadsBackEveryStream)

@@ -1,6 +1,9 @@
 #include "test_support.h"
 
+#include <cstdlib>
+#include <fstream>
 #include <random>
+#include <sstream>
 #include <stdexcept>
 
 #include "platform_utils/process.h"
@@ -44,6 +47,19 @@ std::uint64_t read_le(std::string_view bytes, std::size_t at, int size)
         value = (value << 8) | static_cast<unsigned char>(bytes.at(at + static_cast<std::size_t>(i)));
     }
     return value;
+}
+
+std::string golden(const std::filesystem::path& path, const std::string& actual)
+{
+    const char* update = std::getenv("RAZE_UPDATE_GOLDEN");
+    if (update != nullptr && std::string(update) == "1") {
+        std::filesystem::create_directories(path.parent_path());
+        std::ofstream(path, std::ios::binary) << actual;
+    }
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
 }
 
 platform_utils::ProcessResult run_python(const std::vector<std::string>& args)

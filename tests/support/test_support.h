@@ -34,6 +34,11 @@ void run_ffmpeg(const std::vector<std::string>& args);
 // The little-endian unsigned integer of `size` bytes at `at` in `bytes`.
 std::uint64_t read_le(std::string_view bytes, std::size_t at, int size);
 
+// The content of the golden file at `path`, for comparison with `actual`.
+// With RAZE_UPDATE_GOLDEN=1 in the environment the file is first rewritten
+// with `actual`, for changes that are meant.
+std::string golden(const std::filesystem::path& path, const std::string& actual);
+
 // Runs the Python interpreter that has python3-olefile (RAZE_PYTHON3 at
 // configure time) with `args`, capturing its standard output.
 platform_utils::ProcessResult run_python(const std::vector<std::string>& args);
