@@ -1,0 +1,44 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+
+#include "aaf_objects/object.h"
+
+// Stores an object tree in a compound file as the AAF Low-Level Container
+// Specification lays it out.
+namespace raze::aaf_objects {
+
+// MS-CFB header CLSID of an AAF file with 4096-byte sectors, as stored.
+inline constexpr Auid AAF_FILE_SIGNATURE_4K{0x01, 0x02, 0x01, 0x0d, 0x00, 0x02, 0x00, 0x00,
+                                            0x06, 0x0e, 0x2b, 0x34, 0x03, 0x02, 0x01, 0x01};
+// CLSID of the root storage of every AAF file written by the AAF SDK
+// (B3B398A5-1C90-11D4-8053-080036210804); readers check it.
+inline constexpr Auid AAF_ROOT_CLSID =
+    make_auid(0xb3b398a5, 0x1c90, 0x11d4, {0x80, 0x53, 0x08, 0x00, 0x36, 0x21, 0x08, 0x04});
+
+// One AAF file being written. The constructor creates the file (replacing
+// any file at `path`), so that an unwritable place fails before any work;
+// write() stores the tree and completes the file. Without write() (an error
+// path) the incomplete file is closed and left where it is. Errors of the
+// file system come as IoError.
+class ObjectFileWriter {
+public:
+    explicit ObjectFileWriter(const std::filesystem::path& path);
+    ~ObjectFileWriter();
+    ObjectFileWriter(const ObjectFileWriter&) = delete;
+    ObjectFileWriter& operator=(const ObjectFileWriter&) = delete;
+
+    // Stores `root` (the object whose properties are the MetaDictionary, pid
+    // 1, and the Header, pid 2): each object a storage whose CLSID is its
+    // class, with its "properties" stream, the index streams of its
+    // collections and its data streams; the root also gets the "referenced
+    // properties" table. Then completes the file; call it once.
+    void write(const Object& root);
+
+private:
+    struct Container;
+    std::unique_ptr<Container> container_;
+};
+
+}  // namespace raze::aaf_objects
