@@ -1,7 +1,9 @@
 #include "platform_utils/process.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <thread>
 
 #include "errors/errors.h"
@@ -17,6 +19,18 @@ extern char** environ;
 #endif
 
 namespace raze::platform_utils {
+
+namespace {
+
+// An argument with a NUL in it would reach the child cut short, naming some
+// other file, so such a call starts nothing.
+bool passable(const std::string& program, const std::vector<std::string>& args)
+{
+    auto has_nul = [](const std::string& text) { return text.find('\0') != std::string::npos; };
+    return !has_nul(program) && std::none_of(args.begin(), args.end(), has_nul);
+}
+
+}  // namespace
 
 #ifdef _WIN32
 
@@ -71,6 +85,9 @@ std::wstring command_line(const std::string& program, const std::vector<std::str
 
 ProcessResult run_captured(const std::string& program, const std::vector<std::string>& args)
 {
+    if (!passable(program, args)) {
+        throw IoError("Could not start " + program + ": an argument contains a NUL character.");
+    }
     SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
     HANDLE read_end = nullptr;
     HANDLE write_end = nullptr;
@@ -114,6 +131,9 @@ ProcessResult run_captured(const std::string& program, const std::vector<std::st
 
 bool spawn_detached(const std::string& program, const std::vector<std::string>& args)
 {
+    if (!passable(program, args)) {
+        return false;
+    }
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION info{};
@@ -175,10 +195,15 @@ private:
     int fd_;
 };
 
-int wait_for(pid_t pid)
+// The child's wait status, or nothing when it cannot be had (for instance
+// when SIGCHLD is ignored and the child was reaped already).
+std::optional<int> wait_for(pid_t pid)
 {
     int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    while (::waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR) {
+            return std::nullopt;
+        }
     }
     return status;
 }
@@ -187,6 +212,9 @@ int wait_for(pid_t pid)
 
 ProcessResult run_captured(const std::string& program, const std::vector<std::string>& args)
 {
+    if (!passable(program, args)) {
+        throw IoError("Could not start " + program + ": an argument contains a NUL character.");
+    }
     int ends[2];
     if (::pipe2(ends, O_CLOEXEC) != 0) {
         throw IoError("Could not create a pipe for " + program + ": " + std::strerror(errno));
@@ -206,25 +234,41 @@ ProcessResult run_captured(const std::string& program, const std::vector<std::st
     }
 
     // Read to the end before waiting, so a child with large output never
-    // blocks on a full pipe.
+    // blocks on a full pipe. On any failure the read end is closed first, so
+    // a child still writing ends instead of blocking the wait.
     ProcessResult result;
-    char buffer[65536];
-    for (;;) {
-        ssize_t got = ::read(read_end.get(), buffer, sizeof(buffer));
-        if (got > 0) {
-            result.standard_output.append(buffer, static_cast<std::size_t>(got));
-        } else if (got == 0 || errno != EINTR) {
-            break;
+    try {
+        char buffer[65536];
+        for (;;) {
+            ssize_t got = ::read(read_end.get(), buffer, sizeof(buffer));
+            if (got > 0) {
+                result.standard_output.append(buffer, static_cast<std::size_t>(got));
+            } else if (got == 0) {
+                break;
+            } else if (errno != EINTR) {
+                throw IoError("Could not read the output of " + program + ": " +
+                              std::strerror(errno));
+            }
         }
+    } catch (...) {
+        read_end.reset();
+        wait_for(pid);
+        throw;
     }
-    int status = wait_for(pid);
-    result.signalled = WIFSIGNALED(status);
-    result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    auto status = wait_for(pid);
+    if (!status) {
+        throw IoError("Could not learn how " + program + " ended: " + std::strerror(errno));
+    }
+    result.signalled = WIFSIGNALED(*status);
+    result.exit_code = WIFEXITED(*status) ? WEXITSTATUS(*status) : -1;
     return result;
 }
 
 bool spawn_detached(const std::string& program, const std::vector<std::string>& args)
 {
+    if (!passable(program, args)) {
+        return false;
+    }
     auto argv = argv_for(program, args);
     pid_t pid = 0;
     if (::posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) {
