@@ -1,0 +1,364 @@
+#include "pipeline/video_meta.h"
+
+#include <charconv>
+#include <cmath>
+#include <filesystem>
+#include <limits>
+#include <memory>
+#include <utility>
+
+#include <opencv2/videoio.hpp>
+
+#include "errors/errors.h"
+#include "pipeline/timing.h"
+#include "platform_utils/process.h"
+
+namespace raze::pipeline {
+
+namespace {
+
+using nlohmann::json;
+
+constexpr std::string_view WHITE_SPACE = " \t\n\v\f\r";
+// The start assumed for a file without a timecode tag: one hour, the usual
+// start of a programme reel.
+constexpr std::string_view DEFAULT_START_TC = "01:00:00:00";
+constexpr std::string_view DEFAULT_START_TC_DROP = "01:00:00;00";
+
+std::string_view trim(std::string_view text)
+{
+    auto first = text.find_first_not_of(WHITE_SPACE);
+    if (first == std::string_view::npos) {
+        return {};
+    }
+    return text.substr(first, text.find_last_not_of(WHITE_SPACE) - first + 1);
+}
+
+[[noreturn]] void unusable(std::string_view what)
+{
+    throw InvalidValueError("ffprobe output: " + std::string(what) + ".");
+}
+
+void require_object(const json& value, std::string_view what)
+{
+    if (!value.is_object()) {
+        unusable(std::string(what) + " is not an object");
+    }
+}
+
+// The object member `key` of `parent`; an absent member reads as an empty
+// object, any other non-object value is unusable.
+const json& object_member(const json& parent, const char* key)
+{
+    static const json empty = json::object();
+    require_object(parent, "the parent of \"" + std::string(key) + "\"");
+    auto it = parent.find(key);
+    if (it == parent.end()) {
+        return empty;
+    }
+    require_object(*it, "\"" + std::string(key) + "\"");
+    return *it;
+}
+
+// A text member that may be missing: absent and null both give nothing.
+std::optional<std::string> optional_text(const json& parent, const char* key)
+{
+    auto it = parent.find(key);
+    if (it == parent.end() || it->is_null()) {
+        return std::nullopt;
+    }
+    if (!it->is_string()) {
+        unusable("\"" + std::string(key) + "\" is not text");
+    }
+    return it->get<std::string>();
+}
+
+// A text member with a default for when it is absent; null is unusable here.
+std::string text_or(const json& parent, const char* key, std::string_view fallback)
+{
+    auto it = parent.find(key);
+    if (it == parent.end()) {
+        return std::string(fallback);
+    }
+    if (!it->is_string()) {
+        unusable("\"" + std::string(key) + "\" is not text");
+    }
+    return it->get<std::string>();
+}
+
+std::optional<std::string> first_tag(const json& tags, std::initializer_list<const char*> keys)
+{
+    for (const char* key : keys) {
+        if (auto value = optional_text(tags, key); value && !value->empty()) {
+            return value;
+        }
+    }
+    return std::nullopt;
+}
+
+// The first stream whose "codec_type" is "video"; streams after it are not
+// looked at, so only the ones before it must be objects.
+const json& find_video_stream(const json& info)
+{
+    require_object(info, "the document");
+    auto streams = info.find("streams");
+    if (streams == info.end()) {
+        unusable("there is no video stream");
+    }
+    if (!streams->is_array()) {
+        unusable("\"streams\" is not an array");
+    }
+    for (const auto& stream : *streams) {
+        require_object(stream, "a stream");
+        auto type = stream.find("codec_type");
+        if (type != stream.end() && *type == "video") {
+            return stream;
+        }
+    }
+    unusable("there is no video stream");
+}
+
+// A decimal integer with optional surrounding white space and sign.
+std::int64_t parse_integer(std::string_view text)
+{
+    auto body = trim(text);
+    std::string_view digits = body;
+    if (!digits.empty() && (digits.front() == '+' || digits.front() == '-')) {
+        digits.remove_prefix(1);
+    }
+    if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos) {
+        unusable("\"" + std::string(text) + "\" is not an integer");
+    }
+    if (body.front() == '+') {
+        body = digits;
+    }
+    std::int64_t value = 0;
+    auto [end, error] = std::from_chars(body.data(), body.data() + body.size(), value);
+    if (error != std::errc{} || end != body.data() + body.size()) {
+        unusable("\"" + std::string(text) + "\" is out of range");
+    }
+    return value;
+}
+
+// "num/den" with exactly one slash.
+std::pair<std::int64_t, std::int64_t> parse_rate(std::string_view text)
+{
+    auto slash = text.find('/');
+    if (slash == std::string_view::npos || text.find('/', slash + 1) != std::string_view::npos) {
+        unusable("the frame rate \"" + std::string(text) + "\" is not num/den");
+    }
+    return {parse_integer(text.substr(0, slash)), parse_integer(text.substr(slash + 1))};
+}
+
+// A number of seconds read the way ffprobe writes it: decimal or exponent
+// notation, "inf" and "nan" included, surrounding white space and a sign
+// allowed. Hexadecimal and locale-specific forms are refused.
+double parse_seconds(std::string_view text)
+{
+    auto body = trim(text);
+    bool negative = false;
+    if (!body.empty() && (body.front() == '+' || body.front() == '-')) {
+        negative = body.front() == '-';
+        body.remove_prefix(1);
+    }
+    double value = 0.0;
+    auto [end, error] = std::from_chars(body.data(), body.data() + body.size(), value,
+                                        std::chars_format::general);
+    // from_chars also takes "nan(chars)", which is not a number of seconds.
+    if (body.empty() || body.front() == '+' || body.front() == '-' || error != std::errc{} ||
+        end != body.data() + body.size() || body.find('(') != std::string_view::npos) {
+        unusable("the duration \"" + std::string(text) + "\" is not a number");
+    }
+    return negative ? -value : value;
+}
+
+std::string duration_text(const json& info, const json& video_stream)
+{
+    if (auto stream_duration = optional_text(video_stream, "duration");
+        stream_duration && !stream_duration->empty()) {
+        return *stream_duration;
+    }
+    return text_or(object_member(info, "format"), "duration", "0");
+}
+
+// Nearest integer, exact halves to the even neighbour (the default rounding
+// mode, which this program never changes).
+std::int64_t round_frames(double frames)
+{
+    constexpr double LIMIT = 9223372036854775808.0;  // 2^63
+    double rounded = std::nearbyint(frames);
+    if (!std::isfinite(rounded) || rounded < -LIMIT || rounded >= LIMIT) {
+        unusable("the duration gives no usable frame count");
+    }
+    return static_cast<std::int64_t>(rounded);
+}
+
+// ffprobe and FFmpeg's readers take a leading "-" as an option and a leading
+// "name:" as a protocol (pipe:, concat:, http:). "./" before a relative path
+// names the same file and rules both out.
+std::string media_path_argument(const std::string& path)
+{
+    std::filesystem::path as_path(path);
+    if (path.empty() || as_path.has_root_name() || as_path.has_root_directory()) {
+        return path;
+    }
+    return "./" + path;
+}
+
+struct CaptureRelease {
+    void operator()(cv::VideoCapture* capture) const
+    {
+        try {
+            capture->release();
+        } catch (...) {
+            // The capture is going away; nothing is left to report to.
+        }
+        delete capture;
+    }
+};
+using CapturePtr = std::unique_ptr<cv::VideoCapture, CaptureRelease>;
+
+std::string_view nearest_fps_label(double fps)
+{
+    std::string_view best = "24";
+    double best_error = std::numeric_limits<double>::infinity();
+    for (const auto& [label, rate] : config::FPS_RATES) {
+        double error = std::fabs(static_cast<double>(rate.num) / static_cast<double>(rate.den) - fps);
+        if (error < best_error) {
+            best = label;
+            best_error = error;
+        }
+    }
+    return best;
+}
+
+}  // namespace
+
+VideoMeta probe_video(const std::string& path)
+{
+    try {
+        return _probe_ffprobe(path);
+    } catch (const std::exception&) {
+        // Any ffprobe failure, a missing ffprobe included, means OpenCV.
+    }
+    return _probe_opencv(path);
+}
+
+VideoMeta _probe_ffprobe(const std::string& path)
+{
+    auto run = platform_utils::run_captured(
+        "ffprobe", {"-v", "quiet", "-print_format", "json", "-show_streams", "-show_format",
+                    media_path_argument(path)});
+    if (!run.succeeded()) {
+        throw IoError("ffprobe could not read " + path + ".");
+    }
+    try {
+        json info = json::parse(run.standard_output, nullptr, /*allow_exceptions=*/false);
+        if (info.is_discarded()) {
+            unusable("not valid JSON");
+        }
+        const json& video_stream = find_video_stream(info);
+        auto [num, den] = parse_rate(text_or(video_stream, "r_frame_rate", "24/1"));
+
+        VideoMeta meta;
+        meta.path = path;
+        meta.fps_string = _detect_fps_string(num, den);
+        meta.fps_rational = {num, den};
+        meta.drop_frame = _detect_drop_frame(info, video_stream);
+        double seconds = parse_seconds(duration_text(info, video_stream));
+        meta.duration_frames =
+            round_frames(seconds * static_cast<double>(num) / static_cast<double>(den));
+        meta.total_samples = frames_to_samples(meta.duration_frames, meta.fps_string, meta.drop_frame);
+        meta.start_tc = _extract_start_tc(info, video_stream, meta.fps_string, meta.drop_frame);
+        return meta;
+    } catch (const json::exception& error) {
+        throw InvalidValueError(std::string("ffprobe output: ") + error.what());
+    }
+}
+
+VideoMeta _probe_opencv(const std::string& path)
+{
+    const std::string open_failed = "Could not open video file: " + path;
+    const std::string unreadable = "Could not read video metadata from: " + path;
+    // A NUL would cut the name short and open some other file.
+    if (path.find('\0') != std::string::npos) {
+        throw IoError(open_failed);
+    }
+    CapturePtr capture;
+    try {
+        capture.reset(new cv::VideoCapture(media_path_argument(path)));
+    } catch (const cv::Exception&) {
+        throw IoError(open_failed);
+    }
+    if (!capture->isOpened()) {
+        throw IoError(open_failed);
+    }
+    double fps = 0.0;
+    double count = 0.0;
+    try {
+        fps = capture->get(cv::CAP_PROP_FPS);
+        count = std::trunc(capture->get(cv::CAP_PROP_FRAME_COUNT));
+    } catch (const cv::Exception&) {
+        throw IoError(unreadable);
+    }
+    capture.reset();
+    // Written as negations so that NaN fails too; 2^63 bounds the count.
+    if (!(std::isfinite(fps) && fps > 0.0) || !(count > 0.0 && count < 9223372036854775808.0)) {
+        throw IoError(unreadable);
+    }
+
+    VideoMeta meta;
+    meta.path = path;
+    meta.fps_string = std::string(nearest_fps_label(fps));
+    meta.fps_rational = _fps_frac(meta.fps_string);
+    meta.drop_frame = false;
+    meta.start_tc = std::string(DEFAULT_START_TC);
+    meta.duration_frames = static_cast<std::int64_t>(count);
+    meta.total_samples = frames_to_samples(meta.duration_frames, meta.fps_string, false);
+    return meta;
+}
+
+std::string _detect_fps_string(std::int64_t num, std::int64_t den)
+{
+    if (den == 0) {
+        throw InvalidValueError("The frame rate " + std::to_string(num) + "/0 has no value.");
+    }
+    double rate = static_cast<double>(num) / static_cast<double>(den);
+    for (const auto& [label, table_rate] : config::FPS_RATES) {
+        double table_value = static_cast<double>(table_rate.num) / static_cast<double>(table_rate.den);
+        if (std::fabs(table_value - rate) < 0.001) {
+            return std::string(label);
+        }
+    }
+    return "24";
+}
+
+bool _detect_drop_frame(const nlohmann::json& info, const nlohmann::json& video_stream)
+{
+    if (auto tc = _raw_tc_string(info, video_stream)) {
+        return tc->find(';') != std::string::npos;
+    }
+    auto rate = video_stream.find("r_frame_rate");
+    return rate != video_stream.end() && *rate == "30000/1001";
+}
+
+std::optional<std::string> _raw_tc_string(const nlohmann::json& info,
+                                          const nlohmann::json& video_stream)
+{
+    if (auto tc = first_tag(object_member(video_stream, "tags"), {"timecode", "time_code"})) {
+        return tc;
+    }
+    return first_tag(object_member(object_member(info, "format"), "tags"),
+                     {"timecode", "time_code", "TIMECODE"});
+}
+
+std::string _extract_start_tc(const nlohmann::json& info, const nlohmann::json& video_stream,
+                              std::string_view /*fps_string*/, bool drop_frame)
+{
+    if (auto tc = _raw_tc_string(info, video_stream)) {
+        return *tc;
+    }
+    return std::string(drop_frame ? DEFAULT_START_TC_DROP : DEFAULT_START_TC);
+}
+
+}  // namespace raze::pipeline
