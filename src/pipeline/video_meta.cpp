@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <filesystem>
 #include <limits>
 #include <memory>
 #include <utility>
@@ -24,6 +23,8 @@ constexpr std::string_view WHITE_SPACE = " \t\n\v\f\r";
 // start of a programme reel.
 constexpr std::string_view DEFAULT_START_TC = "01:00:00:00";
 constexpr std::string_view DEFAULT_START_TC_DROP = "01:00:00;00";
+// 2^63: the smallest double beyond the range of a 64-bit frame count.
+constexpr double FRAME_COUNT_LIMIT = 9223372036854775808.0;
 
 std::string_view trim(std::string_view text)
 {
@@ -47,16 +48,18 @@ void require_object(const json& value, std::string_view what)
 }
 
 // The object member `key` of `parent`; an absent member reads as an empty
-// object, any other non-object value is unusable.
+// object, any other non-object value is unusable. (json::find gives end()
+// for a parent that is not an object.)
 const json& object_member(const json& parent, const char* key)
 {
     static const json empty = json::object();
-    require_object(parent, "the parent of \"" + std::string(key) + "\"");
     auto it = parent.find(key);
     if (it == parent.end()) {
         return empty;
     }
-    require_object(*it, "\"" + std::string(key) + "\"");
+    if (!it->is_object()) {
+        unusable("\"" + std::string(key) + "\" is not an object");
+    }
     return *it;
 }
 
@@ -150,9 +153,11 @@ std::pair<std::int64_t, std::int64_t> parse_rate(std::string_view text)
     return {parse_integer(text.substr(0, slash)), parse_integer(text.substr(slash + 1))};
 }
 
-// A number of seconds read the way ffprobe writes it: decimal or exponent
-// notation, "inf" and "nan" included, surrounding white space and a sign
-// allowed. Hexadecimal and locale-specific forms are refused.
+// A number of seconds in any form a general floating-point reader takes:
+// decimal or exponent notation, "inf" and "nan" (a non-finite count fails
+// later), surrounding white space and a sign. Hexadecimal, digit separators
+// and locale-specific decimal marks are refused; so is a value beyond the
+// range of a double.
 double parse_seconds(std::string_view text)
 {
     auto body = trim(text);
@@ -162,8 +167,8 @@ double parse_seconds(std::string_view text)
         body.remove_prefix(1);
     }
     double value = 0.0;
-    auto [end, error] = std::from_chars(body.data(), body.data() + body.size(), value,
-                                        std::chars_format::general);
+    auto [end, error] =
+        std::from_chars(body.data(), body.data() + body.size(), value, std::chars_format::general);
     // from_chars also takes "nan(chars)", which is not a number of seconds.
     if (body.empty() || body.front() == '+' || body.front() == '-' || error != std::errc{} ||
         end != body.data() + body.size() || body.find('(') != std::string_view::npos) {
@@ -185,9 +190,8 @@ std::string duration_text(const json& info, const json& video_stream)
 // mode, which this program never changes).
 std::int64_t round_frames(double frames)
 {
-    constexpr double LIMIT = 9223372036854775808.0;  // 2^63
     double rounded = std::nearbyint(frames);
-    if (!std::isfinite(rounded) || rounded < -LIMIT || rounded >= LIMIT) {
+    if (!std::isfinite(rounded) || rounded < -FRAME_COUNT_LIMIT || rounded >= FRAME_COUNT_LIMIT) {
         unusable("the duration gives no usable frame count");
     }
     return static_cast<std::int64_t>(rounded);
@@ -198,11 +202,20 @@ std::int64_t round_frames(double frames)
 // names the same file and rules both out.
 std::string media_path_argument(const std::string& path)
 {
-    std::filesystem::path as_path(path);
-    if (path.empty() || as_path.has_root_name() || as_path.has_root_directory()) {
+    if (path.empty() || path[0] == '/') {
         return path;
     }
+#ifdef _WIN32
+    if (path[0] == '\\' || (path.size() > 1 && path[1] == ':')) {
+        return path;
+    }
+#endif
     return "./" + path;
+}
+
+double as_double(config::Rational rate)
+{
+    return static_cast<double>(rate.num) / static_cast<double>(rate.den);
 }
 
 struct CaptureRelease {
@@ -223,7 +236,7 @@ std::string_view nearest_fps_label(double fps)
     std::string_view best = "24";
     double best_error = std::numeric_limits<double>::infinity();
     for (const auto& [label, rate] : config::FPS_RATES) {
-        double error = std::fabs(static_cast<double>(rate.num) / static_cast<double>(rate.den) - fps);
+        double error = std::fabs(as_double(rate) - fps);
         if (error < best_error) {
             best = label;
             best_error = error;
@@ -246,9 +259,9 @@ VideoMeta probe_video(const std::string& path)
 
 VideoMeta _probe_ffprobe(const std::string& path)
 {
-    auto run = platform_utils::run_captured(
-        "ffprobe", {"-v", "quiet", "-print_format", "json", "-show_streams", "-show_format",
-                    media_path_argument(path)});
+    auto run = platform_utils::run_captured("ffprobe", {"-v", "quiet", "-print_format", "json",
+                                                        "-show_streams", "-show_format",
+                                                        media_path_argument(path)});
     if (!run.succeeded()) {
         throw IoError("ffprobe could not read " + path + ".");
     }
@@ -266,9 +279,11 @@ VideoMeta _probe_ffprobe(const std::string& path)
         meta.fps_rational = {num, den};
         meta.drop_frame = _detect_drop_frame(info, video_stream);
         double seconds = parse_seconds(duration_text(info, video_stream));
+        // Multiplied first, then divided, in double precision.
         meta.duration_frames =
             round_frames(seconds * static_cast<double>(num) / static_cast<double>(den));
-        meta.total_samples = frames_to_samples(meta.duration_frames, meta.fps_string, meta.drop_frame);
+        meta.total_samples =
+            frames_to_samples(meta.duration_frames, meta.fps_string, meta.drop_frame);
         meta.start_tc = _extract_start_tc(info, video_stream, meta.fps_string, meta.drop_frame);
         return meta;
     } catch (const json::exception& error) {
@@ -302,8 +317,8 @@ VideoMeta _probe_opencv(const std::string& path)
         throw IoError(unreadable);
     }
     capture.reset();
-    // Written as negations so that NaN fails too; 2^63 bounds the count.
-    if (!(std::isfinite(fps) && fps > 0.0) || !(count > 0.0 && count < 9223372036854775808.0)) {
+    // Written as negations so that NaN fails too.
+    if (!(std::isfinite(fps) && fps > 0.0) || !(count > 0.0 && count < FRAME_COUNT_LIMIT)) {
         throw IoError(unreadable);
     }
 
@@ -323,10 +338,9 @@ std::string _detect_fps_string(std::int64_t num, std::int64_t den)
     if (den == 0) {
         throw InvalidValueError("The frame rate " + std::to_string(num) + "/0 has no value.");
     }
-    double rate = static_cast<double>(num) / static_cast<double>(den);
+    double rate = as_double({num, den});
     for (const auto& [label, table_rate] : config::FPS_RATES) {
-        double table_value = static_cast<double>(table_rate.num) / static_cast<double>(table_rate.den);
-        if (std::fabs(table_value - rate) < 0.001) {
+        if (std::fabs(as_double(table_rate) - rate) < 0.001) {
             return std::string(label);
         }
     }

@@ -51,7 +51,10 @@ private:
 // Makes a folder the working directory for one scope.
 class ScopedWorkingDir {
 public:
-    explicit ScopedWorkingDir(const fs::path& dir) : old_(fs::current_path()) { fs::current_path(dir); }
+    explicit ScopedWorkingDir(const fs::path& dir) : old_(fs::current_path())
+    {
+        fs::current_path(dir);
+    }
     ~ScopedWorkingDir() { fs::current_path(old_); }
     ScopedWorkingDir(const ScopedWorkingDir&) = delete;
     ScopedWorkingDir& operator=(const ScopedWorkingDir&) = delete;
@@ -145,7 +148,8 @@ protected:
             {"h264_25.mp4", {"25", h264}},
             {"h264_2997.mp4", {"30000/1001", h264}},
             {"prores_2997.mov", {"30000/1001", {"-c:v", "prores_ks", "-timecode", "01:00:00:00"}}},
-            {"prores_2997_df.mov", {"30000/1001", {"-c:v", "prores_ks", "-timecode", "00:59:59;28"}}},
+            {"prores_2997_df.mov",
+             {"30000/1001", {"-c:v", "prores_ks", "-timecode", "00:59:59;28"}}},
             {"mpeg2_25.mxf", {"25", {"-c:v", "mpeg2video", "-timecode", "10:00:00:00"}}},
             {"h264_24_5.mp4", {"49/2", h264}},
             {"h264_50.mp4", {"50", h264}},
@@ -178,28 +182,37 @@ TEST_F(VideoMetaFiles, BothProbesReadRealFiles)
         Expected through_opencv;
     };
     const std::vector<Case> cases{
-        {"h264_25.mp4", {"25", {25, 1}, false, "01:00:00:00", 25, 48000},
+        {"h264_25.mp4",
+         {"25", {25, 1}, false, "01:00:00:00", 25, 48000},
          opencv_meta("25", {25, 1}, 25, 48000)},
         // 29.97 without a tag counts drop-frame.
-        {"h264_2997.mp4", {"29.97 NDF", {30000, 1001}, true, "01:00:00;00", 30, 48048},
+        {"h264_2997.mp4",
+         {"29.97 NDF", {30000, 1001}, true, "01:00:00;00", 30, 48048},
          NTSC_29_97_FALLBACK},
         // A tag decides the flag by its separator, whatever the rate.
-        {"prores_2997.mov", {"29.97 NDF", {30000, 1001}, false, "01:00:00:00", 30, 48048},
+        {"prores_2997.mov",
+         {"29.97 NDF", {30000, 1001}, false, "01:00:00:00", 30, 48048},
          NTSC_29_97_FALLBACK},
-        {"prores_2997_df.mov", {"29.97 NDF", {30000, 1001}, true, "00:59:59;28", 30, 48048},
+        {"prores_2997_df.mov",
+         {"29.97 NDF", {30000, 1001}, true, "00:59:59;28", 30, 48048},
          NTSC_29_97_FALLBACK},
         // MXF keeps the timecode and the duration in the container.
-        {"mpeg2_25.mxf", {"25", {25, 1}, false, "10:00:00:00", 25, 48000},
+        {"mpeg2_25.mxf",
+         {"25", {25, 1}, false, "10:00:00:00", 25, 48000},
          opencv_meta("25", {25, 1}, 25, 48000)},
         // Rates outside the table: ffprobe labels them "24" but counts real
         // frames; OpenCV takes the nearest label, the earlier one on a tie.
-        {"h264_24_5.mp4", {"24", {49, 2}, false, "01:00:00:00", 25, 50000},
+        {"h264_24_5.mp4",
+         {"24", {49, 2}, false, "01:00:00:00", 25, 50000},
          opencv_meta("24", {24, 1}, 25, 50000)},
-        {"h264_50.mp4", {"24", {50, 1}, false, "01:00:00:00", 50, 100000},
+        {"h264_50.mp4",
+         {"24", {50, 1}, false, "01:00:00:00", 50, 100000},
          opencv_meta("30", {30, 1}, 50, 80000)},
-        {"h264_60.mp4", {"24", {60, 1}, false, "01:00:00:00", 60, 120000},
+        {"h264_60.mp4",
+         {"24", {60, 1}, false, "01:00:00:00", 60, 120000},
          opencv_meta("30", {30, 1}, 60, 96000)},
-        {"h264_12.mp4", {"24", {12, 1}, false, "01:00:00:00", 12, 24000},
+        {"h264_12.mp4",
+         {"24", {12, 1}, false, "01:00:00:00", 12, 24000},
          opencv_meta("15", {15, 1}, 12, 38400)},
     };
     for (const auto& c : cases) {
@@ -285,7 +298,8 @@ TEST(VideoMetaFfprobe, ReadsJsonMembersOrFails)
         std::optional<Expected> expected;  // nothing: the probe fails
         int status = 0;
     };
-    const std::string ntsc = R"({"streams":[{"codec_type":"video","r_frame_rate":"30000/1001","duration":"10.01"}]})";
+    const std::string ntsc =
+        R"({"streams":[{"codec_type":"video","r_frame_rate":"30000/1001","duration":"10.01"}]})";
     const Expected pal_second{"25", {25, 1}, false, "01:00:00:00", 25, 48000};
     const std::vector<Case> cases{
         {"29.97 without a tag counts drop-frame", ntsc,
@@ -341,19 +355,19 @@ TEST(VideoMetaFfprobe, ReadsJsonMembersOrFails)
         {"a zero stream duration is used",
          R"({"streams":[{"codec_type":"video","r_frame_rate":"25/1","duration":"0"}],"format":{"duration":"5"}})",
          Expected{"25", {25, 1}, false, "01:00:00:00", 0, 0}},
-        {"no duration anywhere",
-         R"({"streams":[{"codec_type":"video","r_frame_rate":"25/1"}]})",
+        {"no duration anywhere", R"({"streams":[{"codec_type":"video","r_frame_rate":"25/1"}]})",
          Expected{"25", {25, 1}, false, "01:00:00:00", 0, 0}},
-        {"an absent rate is 24/1",
-         R"({"streams":[{"codec_type":"video","duration":"1"}]})",
+        {"an absent rate is 24/1", R"({"streams":[{"codec_type":"video","duration":"1"}]})",
          Expected{"24", {24, 1}, false, "01:00:00:00", 24, 48000}},
         {"0/1 is labelled 24 with no frames",
          R"({"streams":[{"codec_type":"video","r_frame_rate":"0/1","duration":"1"}]})",
          Expected{"24", {0, 1}, false, "01:00:00:00", 0, 0}},
         {"white space and signs around the numbers",
-         "{\"streams\":[{\"codec_type\":\"video\",\"r_frame_rate\":\" +25 / 1\\t\",\"duration\":\" +0.1e1\\n\"}]}",
+         "{\"streams\":[{\"codec_type\":\"video\",\"r_frame_rate\":\" +25 / 1\\t\",\"duration\":\" "
+         "+0.1e1\\n\"}]}",
          pal_second},
-        {"a signed rate", R"({"streams":[{"codec_type":"video","r_frame_rate":"-25/-1","duration":"1"}]})",
+        {"a signed rate",
+         R"({"streams":[{"codec_type":"video","r_frame_rate":"-25/-1","duration":"1"}]})",
          Expected{"25", {-25, -1}, false, "01:00:00:00", 25, 48000}},
 
         {"a non-zero exit status", ntsc, std::nullopt, 1},
@@ -361,7 +375,8 @@ TEST(VideoMetaFfprobe, ReadsJsonMembersOrFails)
         {"no output", "", std::nullopt},
         {"a top level that is not an object", "[]", std::nullopt},
         {"bytes that are not UTF-8",
-         "{\"streams\":[{\"codec_type\":\"video\",\"tags\":{\"timecode\":\"\xff\"}}]}", std::nullopt},
+         "{\"streams\":[{\"codec_type\":\"video\",\"tags\":{\"timecode\":\"\xff\"}}]}",
+         std::nullopt},
         {"no streams", R"({"format":{"duration":"1"}})", std::nullopt},
         {"streams that are not an array", R"({"streams":{"codec_type":"video"}})", std::nullopt},
         {"null streams", R"({"streams":null})", std::nullopt},
@@ -369,38 +384,52 @@ TEST(VideoMetaFfprobe, ReadsJsonMembersOrFails)
         {"a stream before the video stream that is not an object",
          R"({"streams":["audio",{"codec_type":"video"}]})", std::nullopt},
         {"rate 0/0", R"({"streams":[{"codec_type":"video","r_frame_rate":"0/0"}]})", std::nullopt},
-        {"rate without a slash", R"({"streams":[{"codec_type":"video","r_frame_rate":"25"}]})", std::nullopt},
+        {"rate without a slash", R"({"streams":[{"codec_type":"video","r_frame_rate":"25"}]})",
+         std::nullopt},
         {"rate with a decimal fraction",
          R"({"streams":[{"codec_type":"video","r_frame_rate":"29.97/1"}]})", std::nullopt},
-        {"rate with words", R"({"streams":[{"codec_type":"video","r_frame_rate":"a/b"}]})", std::nullopt},
+        {"rate with words", R"({"streams":[{"codec_type":"video","r_frame_rate":"a/b"}]})",
+         std::nullopt},
         {"rate with two slashes",
          R"({"streams":[{"codec_type":"video","r_frame_rate":"30000/1001/1"}]})", std::nullopt},
-        {"rate with an empty part", R"({"streams":[{"codec_type":"video","r_frame_rate":"/1"}]})", std::nullopt},
-        {"rate with a doubled sign", R"({"streams":[{"codec_type":"video","r_frame_rate":"+-25/1"}]})", std::nullopt},
+        {"rate with an empty part", R"({"streams":[{"codec_type":"video","r_frame_rate":"/1"}]})",
+         std::nullopt},
+        {"rate with a doubled sign",
+         R"({"streams":[{"codec_type":"video","r_frame_rate":"+-25/1"}]})", std::nullopt},
         {"rate beyond 64 bits",
-         R"({"streams":[{"codec_type":"video","r_frame_rate":"99999999999999999999/1"}]})", std::nullopt},
+         R"({"streams":[{"codec_type":"video","r_frame_rate":"99999999999999999999/1"}]})",
+         std::nullopt},
         {"null rate", R"({"streams":[{"codec_type":"video","r_frame_rate":null}]})", std::nullopt},
         {"numeric rate", R"({"streams":[{"codec_type":"video","r_frame_rate":25}]})", std::nullopt},
         {"duration that is not a number",
-         R"({"streams":[{"codec_type":"video","r_frame_rate":"25/1","duration":"1 s"}]})", std::nullopt},
+         R"({"streams":[{"codec_type":"video","r_frame_rate":"25/1","duration":"1 s"}]})",
+         std::nullopt},
         {"hexadecimal duration",
-         R"({"streams":[{"codec_type":"video","r_frame_rate":"25/1","duration":"0x10"}]})", std::nullopt},
+         R"({"streams":[{"codec_type":"video","r_frame_rate":"25/1","duration":"0x10"}]})",
+         std::nullopt},
         {"infinite duration",
-         R"({"streams":[{"codec_type":"video","r_frame_rate":"25/1","duration":"inf"}]})", std::nullopt},
+         R"({"streams":[{"codec_type":"video","r_frame_rate":"25/1","duration":"inf"}]})",
+         std::nullopt},
         {"duration nan",
-         R"({"streams":[{"codec_type":"video","r_frame_rate":"25/1","duration":"nan"}]})", std::nullopt},
+         R"({"streams":[{"codec_type":"video","r_frame_rate":"25/1","duration":"nan"}]})",
+         std::nullopt},
         {"duration beyond double range",
-         R"({"streams":[{"codec_type":"video","r_frame_rate":"25/1","duration":"1e400"}]})", std::nullopt},
+         R"({"streams":[{"codec_type":"video","r_frame_rate":"25/1","duration":"1e400"}]})",
+         std::nullopt},
         {"frame count beyond 64 bits",
-         R"({"streams":[{"codec_type":"video","r_frame_rate":"25/1","duration":"1e300"}]})", std::nullopt},
+         R"({"streams":[{"codec_type":"video","r_frame_rate":"25/1","duration":"1e300"}]})",
+         std::nullopt},
         {"numeric stream duration",
-         R"({"streams":[{"codec_type":"video","r_frame_rate":"25/1","duration":10}]})", std::nullopt},
+         R"({"streams":[{"codec_type":"video","r_frame_rate":"25/1","duration":10}]})",
+         std::nullopt},
         {"null format duration",
-         R"({"streams":[{"codec_type":"video","r_frame_rate":"25/1"}],"format":{"duration":null}})", std::nullopt},
+         R"({"streams":[{"codec_type":"video","r_frame_rate":"25/1"}],"format":{"duration":null}})",
+         std::nullopt},
         {"format that is not an object",
          R"({"streams":[{"codec_type":"video","r_frame_rate":"25/1"}],"format":[]})", std::nullopt},
         {"stream tags that are not an object",
-         R"({"streams":[{"codec_type":"video","r_frame_rate":"25/1","duration":"1","tags":"x"}]})", std::nullopt},
+         R"({"streams":[{"codec_type":"video","r_frame_rate":"25/1","duration":"1","tags":"x"}]})",
+         std::nullopt},
         {"format tags that are not an object",
          R"({"streams":[{"codec_type":"video","r_frame_rate":"25/1","duration":"1"}],"format":{"tags":null}})",
          std::nullopt},

@@ -16,7 +16,8 @@ namespace fs = std::filesystem;
 
 TEST(RunCaptured, PassesArgumentsVerbatimWithoutAShell)
 {
-    auto result = run_captured("printf", {"%s|", "a b", "$HOME", "'q\"", ";ls", "\u00fc\u6620", ""});
+    auto result =
+        run_captured("printf", {"%s|", "a b", "$HOME", "'q\"", ";ls", "\u00fc\u6620", ""});
     EXPECT_TRUE(result.succeeded());
     EXPECT_EQ(result.standard_output, "a b|$HOME|'q\"|;ls|\u00fc\u6620||");
 }
@@ -26,8 +27,8 @@ TEST(RunCaptured, CapturesLargeOutputAndDiscardsStandardError)
     // Three MiB is far beyond any pipe buffer: reading only after the wait
     // would deadlock here.
     constexpr std::size_t size = 3 * 1024 * 1024;
-    auto result = run_captured(
-        "sh", {"-c", "echo noise >&2; head -c " + std::to_string(size) + " /dev/zero; echo noise >&2"});
+    auto result = run_captured("sh", {"-c", "echo noise >&2; head -c " + std::to_string(size) +
+                                                " /dev/zero; echo noise >&2"});
     EXPECT_TRUE(result.succeeded());
     ASSERT_EQ(result.standard_output.size(), size);
     EXPECT_EQ(result.standard_output.find_first_not_of('\0'), std::string::npos);
@@ -75,8 +76,9 @@ TEST(SpawnDetached, StartsWithoutWaiting)
     auto done = (dir / "done").string();
     // The child waits for a file that the test makes only after
     // spawn_detached has returned, so a call that waited would never see it.
-    std::string script = "i=0; while [ ! -e \"$1\" ] && [ $i -lt 200 ]; do sleep 0.05; i=$((i+1)); done; "
-                         "[ -e \"$1\" ] && : > \"$2\"";
+    std::string script =
+        "i=0; while [ ! -e \"$1\" ] && [ $i -lt 200 ]; do sleep 0.05; i=$((i+1)); done; "
+        "[ -e \"$1\" ] && : > \"$2\"";
     ASSERT_TRUE(spawn_detached("sh", {"-c", script, "sh", go, done}));
     std::ofstream(go).put('\n');
     EXPECT_TRUE(appears(done));
