@@ -63,6 +63,9 @@ std::pair<RegionList, RegionList> _build_ab_regions(const std::vector<pipeline::
 {
     const std::int64_t h =
         pipeline::frames_to_samples(pipeline::FrameCount(overlap_frames, 2), fps_string, drop_frame);
+    if (overlap_frames < 0) {
+        throw InvalidValueError("The overlap cannot be a negative number of frames.");
+    }
     if (total_samples < 0) {
         throw InvalidValueError("The picture has a negative length.");
     }
@@ -70,21 +73,17 @@ std::pair<RegionList, RegionList> _build_ab_regions(const std::vector<pipeline::
         return pipeline::frames_to_samples(frame, fps_string, drop_frame);
     };
 
-    // Shot i runs from edit i-1 to edit i; the first from 0, the last to the end.
+    // Shot i runs from edit i-1 to edit i, the first from 0 and the last to
+    // the end. Across a hard cut both clips reach h past the cut; across a
+    // dissolve each covers the whole dissolve. The clamps are written so that
+    // no sum can overflow.
     std::vector<Span> shots(edits.size() + 1);
     shots.back().end = total_samples;
     for (std::size_t j = 0; j < edits.size(); ++j) {
-        shots[j].end = s(edits[j].start_frame);
-        shots[j + 1].start = s(edits[j].end_frame);
-    }
-
-    // Handles: across a hard cut both clips reach h past the cut; across a
-    // dissolve each clip covers the whole dissolve.
-    for (std::size_t j = 0; j < edits.size(); ++j) {
         const pipeline::Edit& edit = edits[j];
         if (edit.kind == "hard") {
-            shots[j].end = std::min(shots[j].end + h, total_samples);
-            shots[j + 1].start = std::max(shots[j + 1].start - h, std::int64_t{0});
+            shots[j].end = std::min(s(edit.start_frame), total_samples - h) + h;
+            shots[j + 1].start = std::max(s(edit.end_frame), h) - h;
         } else {
             shots[j].end = std::min(s(edit.end_frame), total_samples);
             shots[j + 1].start = std::max(s(edit.start_frame), std::int64_t{0});

@@ -182,37 +182,25 @@ bool is_space(char c)
 std::int64_t parse_field(std::string_view field, std::string_view tc)
 {
     const auto bad = [&](const std::string& why) {
-        return InvalidValueError("Invalid timecode: " + quoted(tc) + " (" + why + ").");
+        return InvalidValueError("Invalid timecode: " + quoted(tc) + " (the field " +
+                                 quoted(field) + " " + why + ").");
     };
     std::size_t first = 0;
     std::size_t last = field.size();
     while (first < last && is_space(field[first])) ++first;
     while (last > first && is_space(field[last - 1])) --last;
-    std::string_view digits = field.substr(first, last - first);
-    bool negative = false;
-    if (!digits.empty() && (digits.front() == '+' || digits.front() == '-')) {
-        negative = digits.front() == '-';
-        digits.remove_prefix(1);
-    }
+    // from_chars reads a minus sign but no plus sign.
+    const bool plus = first < last && field[first] == '+';
+    const std::string_view number = field.substr(first + plus, last - first - plus);
+    const bool minus = !plus && !number.empty() && number[0] == '-';
+    const std::string_view digits = number.substr(minus ? 1 : 0);
     if (digits.empty() ||
         !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-        throw bad("the field " + quoted(field) + " is not a whole number");
+        throw bad("is not a whole number");
     }
-    // Accumulate negatively so that the most negative 64-bit value parses too.
     std::int64_t value = 0;
-    constexpr std::int64_t lowest = std::numeric_limits<std::int64_t>::min();
-    for (const char c : digits) {
-        const int digit = c - '0';
-        if (value < (lowest + digit) / 10) {
-            throw bad("the field " + quoted(field) + " is too large");
-        }
-        value = value * 10 - digit;
-    }
-    if (!negative) {
-        if (value == lowest) {
-            throw bad("the field " + quoted(field) + " is too large");
-        }
-        value = -value;
+    if (std::from_chars(number.data(), number.data() + number.size(), value).ec != std::errc{}) {
+        throw bad("is too large");
     }
     return value;
 }

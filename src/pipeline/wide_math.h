@@ -25,7 +25,8 @@ constexpr T floor_div(T a, T b)
 template <typename T>
 constexpr T floor_mod(T a, T b)
 {
-    return a - floor_div(a, b) * b;
+    const T r = a % b;
+    return (r != 0 && ((r < 0) != (b < 0))) ? r + b : r;
 }
 
 // a / b rounded to the nearest integer, exact halves to the even neighbour.

@@ -209,6 +209,7 @@ TEST(AbRegions, Failures)
 {
     EXPECT_THROW(_build_ab_regions({hard(10)}, 400000, 2, "59.94", false), LookupError);
     EXPECT_THROW(_build_ab_regions({}, -1, 2, "24", false), InvalidValueError);
+    EXPECT_THROW(_build_ab_regions({hard(10)}, 400000, -1, "24", false), InvalidValueError);
 }
 
 // --- random edit lists -----------------------------------------------------
