@@ -1,9 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <csignal>
+#include <cctype>
 #include <fstream>
-#include <regex>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "platform_utils/process.h"
 #include "test_support.h"
@@ -13,9 +14,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using raze::test::TempDir;
-
-const std::string HEADER_TIME = R"(\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2})";
-const std::string FRAMES = R"((  [^\n]+\n)+)";
 
 // Runs crash_child with the log placed by XDG_STATE_HOME and HOME; the result's
 // output is the child's standard error. Qt gets a runtime folder of its own
@@ -40,9 +38,58 @@ std::string read_text(const fs::path& path)
     return text.str();
 }
 
-bool matches(const std::string& text, const std::string& pattern)
+struct Record {
+    std::string time;  // "YYYY-MM-DD hh:mm:ss"
+    std::string context;
+    std::string report;  // every line under the header
+};
+
+// Splits a crash log into its records, failing the test where a record does
+// not begin with an empty line and the line "=== <time> <context> ===".
+std::vector<Record> records_of(const std::string& text)
 {
-    return std::regex_match(text, std::regex(pattern));
+    std::vector<Record> records;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const auto header_end = text.find(" ===\n", at);
+        if (text.compare(at, 5, "\n=== ") != 0 || header_end == std::string::npos) {
+            ADD_FAILURE() << "No record begins at " << at << " of\n" << text;
+            break;
+        }
+        const std::string header = text.substr(at + 5, header_end - at - 5);
+        const auto report_begin = header_end + 5;
+        const auto blank = text.find("\n\n", report_begin);
+        const auto report_end = blank == std::string::npos ? text.size() : blank + 1;
+        records.push_back({header.substr(0, 19), header.size() > 20 ? header.substr(20) : "",
+                           text.substr(report_begin, report_end - report_begin)});
+        at = report_end;
+    }
+    return records;
+}
+
+bool is_timestamp(const std::string& time)
+{
+    const std::string shape = "0000-00-00 00:00:00";
+    if (time.size() != shape.size()) return false;
+    for (std::size_t i = 0; i < shape.size(); ++i) {
+        const bool digit = std::isdigit(static_cast<unsigned char>(time[i])) != 0;
+        if (shape[i] == '0' ? !digit : time[i] != shape[i]) return false;
+    }
+    return true;
+}
+
+// The last line of a report whose call chain has at least one line, each
+// indented by two blanks; empty text for anything else.
+std::string error_line_of(const std::string& report)
+{
+    std::vector<std::string> lines;
+    std::istringstream text(report);
+    for (std::string line; std::getline(text, line);) lines.push_back(line);
+    if (lines.size() < 2 || !report.ends_with('\n')) return "";
+    for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
+        if (lines[i].size() <= 2 || !lines[i].starts_with("  ")) return "";
+    }
+    return lines.back();
 }
 
 class CrashLog : public ::testing::Test {
@@ -57,11 +104,19 @@ TEST_F(CrashLog, RecordsAreSeparatedByOneEmptyLineAndOnlyAppended)
 {
     ASSERT_TRUE(run_child("records", state_, home_).succeeded());
     ASSERT_TRUE(run_child("records", state_, home_).succeeded());
-    const std::string two_records =
-        "\n=== " + HEADER_TIME + " worker start ===\n" + FRAMES + "std::runtime_error: First failure\\.\n" +
-        "\n=== " + HEADER_TIME + " progress bar setup ===\n" + FRAMES + "int\n";
     const std::string text = read_text(log_);
-    EXPECT_TRUE(matches(text, two_records + two_records)) << text;
+    const auto records = records_of(text);
+    std::vector<std::string> contexts, errors;
+    for (const auto& record : records) {
+        EXPECT_TRUE(is_timestamp(record.time)) << record.time;
+        contexts.push_back(record.context);
+        errors.push_back(error_line_of(record.report));
+    }
+    EXPECT_EQ(contexts, (std::vector<std::string>{"worker start", "progress bar setup",
+                                                  "worker start", "progress bar setup"}));
+    EXPECT_EQ(errors, (std::vector<std::string>{"std::runtime_error: First failure.", "int",
+                                                "std::runtime_error: First failure.", "int"}))
+        << text;
 
     // The call chain runs outermost first.
     const auto outer = text.find("  main");
@@ -80,10 +135,10 @@ TEST_F(CrashLog, UncaughtErrorsAreRecordedAndPrinted)
     };
     const Case cases[] = {
         // The process is not unwound before the handler, so the chain reaches the throw.
-        {"throw", true, "raze::IoError: The disk is full\\.", "fail_deep_inside"},
+        {"throw", true, "raze::IoError: The disk is full.", "fail_deep_inside"},
         {"terminate", true, "terminate called without an active exception", "  main"},
         // The event loop goes on and the program ends normally.
-        {"qt", false, "std::runtime_error: The handler failed\\.", "raze::gui::Application::notify"},
+        {"qt", false, "std::runtime_error: The handler failed.", "raze::gui::Application::notify"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.mode);
@@ -95,14 +150,13 @@ TEST_F(CrashLog, UncaughtErrorsAreRecordedAndPrinted)
             EXPECT_TRUE(result.succeeded());
         }
         const std::string& report = result.standard_output;
-        EXPECT_TRUE(matches(report, FRAMES + c.last_line + "\n")) << report;
+        EXPECT_EQ(error_line_of(report), c.last_line) << report;
         EXPECT_NE(report.find(c.frame), std::string::npos) << report;
         // The record holds the same report under its header.
-        const std::string text = read_text(state / "ruvevovivir" / "logs" / "ruvevovivir.log");
-        ASSERT_TRUE(text.size() > report.size() && text.ends_with(report)) << text;
-        EXPECT_TRUE(matches(text.substr(0, text.size() - report.size()),
-                            "\n=== " + HEADER_TIME + " uncaught ===\n"))
-            << text;
+        const auto records = records_of(read_text(state / "ruvevovivir" / "logs" / "ruvevovivir.log"));
+        ASSERT_EQ(records.size(), 1u);
+        EXPECT_EQ(records[0].context, "uncaught");
+        EXPECT_EQ(records[0].report, report);
     }
 }
 
