@@ -299,9 +299,11 @@ VideoMeta _probe_opencv(const std::string& path)
     if (path.find('\0') != std::string::npos) {
         throw IoError(open_failed);
     }
+    // FFmpeg's reader only: OpenCV's GStreamer reader would take a name that
+    // is not an existing file for a pipeline description and run it.
     CapturePtr capture;
     try {
-        capture.reset(new cv::VideoCapture(media_path_argument(path)));
+        capture.reset(new cv::VideoCapture(media_path_argument(path), cv::CAP_FFMPEG));
     } catch (const cv::Exception&) {
         throw IoError(open_failed);
     }
