@@ -1,0 +1,155 @@
+#include "scene_detect/frame_source.h"
+
+#include <algorithm>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/imgutils.h>
+#include <libswscale/swscale.h>
+}
+
+#include "errors/errors.h"
+
+namespace raze::scene_detect {
+namespace {
+
+// Analysis pictures are 1/2 to 1/8 of the source width and never narrower
+// than 64 pixels (unless the source is): enough detail for colour and edge
+// statistics, small enough that scaling costs little beside decoding.
+constexpr int MIN_ANALYSIS_WIDTH = 64;
+constexpr int MAX_REDUCTION = 8;
+
+std::string error_text(int code)
+{
+    char text[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(code, text, sizeof text);
+    return text;
+}
+
+}  // namespace
+
+void FrameSource::Deleters::operator()(AVFormatContext* p) const { avformat_close_input(&p); }
+void FrameSource::Deleters::operator()(AVCodecContext* p) const { avcodec_free_context(&p); }
+void FrameSource::Deleters::operator()(AVPacket* p) const { av_packet_free(&p); }
+void FrameSource::Deleters::operator()(AVFrame* p) const { av_frame_free(&p); }
+void FrameSource::Deleters::operator()(SwsContext* p) const { sws_freeContext(p); }
+
+FrameSource::FrameSource(const std::string& path, int threads) : path_(path)
+{
+    AVFormatContext* format = nullptr;
+    if (int code = avformat_open_input(&format, path.c_str(), nullptr, nullptr); code < 0) {
+        fail("Cannot open the video", code);
+    }
+    format_.reset(format);
+    if (int code = avformat_find_stream_info(format, nullptr); code < 0) {
+        fail("Cannot read the streams of the video", code);
+    }
+    const AVCodec* decoder = nullptr;
+    stream_ = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0);
+    if (stream_ == AVERROR_STREAM_NOT_FOUND) {
+        throw IoError("\"" + path_ + "\" holds no video stream.");
+    }
+    if (stream_ < 0 || decoder == nullptr) {
+        fail("No decoder for the video stream", stream_ < 0 ? stream_ : AVERROR_DECODER_NOT_FOUND);
+    }
+    AVStream* stream = format->streams[stream_];
+    for (unsigned i = 0; i < format->nb_streams; ++i) {
+        if (static_cast<int>(i) != stream_) format->streams[i]->discard = AVDISCARD_ALL;
+    }
+
+    codec_.reset(avcodec_alloc_context3(decoder));
+    if (!codec_) fail("Cannot make a decoder", AVERROR(ENOMEM));
+    if (int code = avcodec_parameters_to_context(codec_.get(), stream->codecpar); code < 0) {
+        fail("Cannot set up the decoder", code);
+    }
+    codec_->thread_count = threads;
+    codec_->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
+    codec_->pkt_timebase = stream->time_base;
+    if (int code = avcodec_open2(codec_.get(), decoder, nullptr); code < 0) {
+        fail("Cannot open the decoder", code);
+    }
+    packet_.reset(av_packet_alloc());
+    frame_.reset(av_frame_alloc());
+    if (!packet_ || !frame_) fail("Cannot allocate decoding buffers", AVERROR(ENOMEM));
+    if (codec_->width <= 0 || codec_->height <= 0) {
+        throw IoError("\"" + path_ + "\" has a video stream without a picture size.");
+    }
+
+    AVRational rate = av_guess_frame_rate(format, stream, nullptr);
+    if (rate.num > 0 && rate.den > 0) rate_ = {rate.num, rate.den};
+
+    // Container frame counts come first; otherwise the stream's or the file's
+    // duration in frames (exact integer rescaling, halves away from zero).
+    const AVRational frame_period{rate.den, rate.num};
+    if (stream->nb_frames > 0) {
+        duration_ = FrameTime(stream->nb_frames);
+    } else if (rate_.num > 0 && stream->duration != AV_NOPTS_VALUE && stream->duration > 0) {
+        duration_ = FrameTime(av_rescale_q(stream->duration, stream->time_base, frame_period));
+    } else if (rate_.num > 0 && format->duration != AV_NOPTS_VALUE && format->duration > 0) {
+        duration_ = FrameTime(av_rescale_q(format->duration, AV_TIME_BASE_Q, frame_period));
+    }
+
+    int reduction = std::clamp(codec_->width / MIN_ANALYSIS_WIDTH, 1, MAX_REDUCTION);
+    analysis_width_ = std::max(1, codec_->width / reduction);
+    analysis_height_ = std::max(1, codec_->height / reduction);
+}
+
+FrameSource::~FrameSource() = default;
+
+void FrameSource::fail(const std::string& what, int code) const
+{
+    throw IoError(what + " \"" + path_ + "\": " + error_text(code) + ".");
+}
+
+bool FrameSource::receive()
+{
+    int code = avcodec_receive_frame(codec_.get(), frame_.get());
+    if (code == AVERROR(EAGAIN) || code == AVERROR_EOF) return false;
+    if (code < 0) fail("Decoding failed at frame " + std::to_string(index_) + " of", code);
+    ++index_;
+    return true;
+}
+
+bool FrameSource::next_frame()
+{
+    for (;;) {
+        if (receive()) return true;
+        if (draining_) return false;
+        int code = av_read_frame(format_.get(), packet_.get());
+        if (code == AVERROR_EOF) {
+            draining_ = true;
+            code = avcodec_send_packet(codec_.get(), nullptr);
+        } else if (code < 0) {
+            fail("Reading failed after frame " + std::to_string(index_) + " of", code);
+        } else if (packet_->stream_index == stream_) {
+            code = avcodec_send_packet(codec_.get(), packet_.get());
+            av_packet_unref(packet_.get());
+        } else {
+            av_packet_unref(packet_.get());
+            continue;
+        }
+        if (code < 0 && code != AVERROR(EAGAIN) && code != AVERROR_EOF) {
+            fail("Decoding failed at frame " + std::to_string(index_) + " of", code);
+        }
+    }
+}
+
+void FrameSource::scale_into(Picture& picture)
+{
+    const AVFrame& frame = *frame_;
+    scaler_.reset(sws_getCachedContext(scaler_.release(), frame.width, frame.height,
+                                       static_cast<AVPixelFormat>(frame.format), analysis_width_,
+                                       analysis_height_, AV_PIX_FMT_RGB24, SWS_AREA, nullptr,
+                                       nullptr, nullptr));
+    if (!scaler_) fail("Cannot scale the pictures of", AVERROR(EINVAL));
+    picture.width = analysis_width_;
+    picture.height = analysis_height_;
+    picture.stride = FFALIGN(analysis_width_ * 3, 64);
+    picture.rgb.resize(static_cast<std::size_t>(picture.stride) * analysis_height_);
+    std::uint8_t* planes[4] = {picture.rgb.data(), nullptr, nullptr, nullptr};
+    int strides[4] = {picture.stride, 0, 0, 0};
+    sws_scale(scaler_.get(), frame.data, frame.linesize, 0, frame.height, planes, strides);
+}
+
+}  // namespace raze::scene_detect

@@ -1,0 +1,92 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "scene_detect/position.h"
+
+extern "C" {
+struct AVFormatContext;
+struct AVCodecContext;
+struct AVPacket;
+struct AVFrame;
+struct SwsContext;
+}
+
+// Decodes a video file into small analysis pictures, one per frame, in
+// presentation order.
+namespace raze::scene_detect {
+
+// One frame reduced for analysis: interleaved 8-bit RGB rows, `stride` bytes
+// apart (aligned for the scaler's vector code).
+struct Picture {
+    int width = 0;
+    int height = 0;
+    int stride = 0;
+    std::vector<std::uint8_t> rgb;
+};
+
+struct FrameRate {
+    std::int64_t num = 0;  // 0 when the file reports no rate
+    std::int64_t den = 1;
+};
+
+class FrameSource {
+public:
+    // Opens `path` and its best video stream; `threads` 0 lets the decoder pick
+    // one thread per core. Throws IoError naming the file and the cause.
+    explicit FrameSource(const std::string& path, int threads = 0);
+    ~FrameSource();
+    FrameSource(const FrameSource&) = delete;
+    FrameSource& operator=(const FrameSource&) = delete;
+
+    const std::string& path() const { return path_; }
+    FrameRate frame_rate() const { return rate_; }
+    // Frames the container promises, when it says; decoding may find more or fewer.
+    std::optional<Position> duration() const { return duration_; }
+    int analysis_width() const { return analysis_width_; }
+    int analysis_height() const { return analysis_height_; }
+
+    // Decodes the next frame; false once the stream is exhausted. The index of
+    // the frame it decoded is frame_index(). Throws IoError when decoding fails.
+    bool next_frame();
+    std::int64_t frame_index() const { return index_ - 1; }
+
+    // Scales the frame from the last next_frame() into `picture` (reusing its
+    // storage).
+    void scale_into(Picture& picture);
+
+private:
+    struct Deleters {
+        void operator()(AVFormatContext* p) const;
+        void operator()(AVCodecContext* p) const;
+        void operator()(AVPacket* p) const;
+        void operator()(AVFrame* p) const;
+        void operator()(SwsContext* p) const;
+    };
+
+    [[noreturn]] void fail(const std::string& what, int code) const;
+    bool receive();
+
+    std::string path_;
+    std::unique_ptr<AVFormatContext, Deleters> format_;
+    std::unique_ptr<AVCodecContext, Deleters> codec_;
+    std::unique_ptr<AVPacket, Deleters> packet_;
+    std::unique_ptr<AVFrame, Deleters> frame_;
+    std::unique_ptr<SwsContext, Deleters> scaler_;
+    int stream_ = -1;
+    bool draining_ = false;
+    std::int64_t index_ = 0;
+    FrameRate rate_;
+    std::optional<Position> duration_;
+    int analysis_width_ = 0;
+    int analysis_height_ = 0;
+    int scaler_format_ = -1;  // source format the scaler was made for
+    int scaler_width_ = 0;
+    int scaler_height_ = 0;
+};
+
+}  // namespace raze::scene_detect

@@ -1,0 +1,386 @@
+#include "scene_detect/scene_detector.h"
+
+#include <algorithm>
+#include <array>
+#include <functional>
+#include <cmath>
+#include <limits>
+
+namespace raze::scene_detect {
+namespace {
+
+// A cut is rejected when some frame within this many frames before it looks
+// like some frame within this many frames after it: the picture was only
+// interrupted (a flash, lightning). Shorter than the shortest shot (6 frames).
+constexpr int FLASH_REACH = 4;
+// "Looks like": closer than this share of the candidate's own change.
+constexpr double FLASH_SIMILARITY = 0.5;
+// Neighbour scores below this (luma levels) are taken as this, so a cut
+// between still frames gives a large but finite ratio.
+constexpr double ADAPTIVE_FLOOR = 0.5;
+// A cut changes the whole picture; a change this concentrated in a quarter of
+// the picture is something appearing in the shot (a caption, a logo).
+constexpr double MAX_CONCENTRATION = 0.7;
+constexpr int MAX_ADAPTIVE_WINDOW = 8;
+constexpr int CUT_LOOKAHEAD = std::max(FLASH_REACH, MAX_ADAPTIVE_WINDOW);
+constexpr std::size_t CUT_RING = 2 * CUT_LOOKAHEAD + 2;
+
+// Dissolves. A frame is at the heart of one when, at some half-width k, the
+// frames k before and k after differ clearly (MIN_SPAN_CHANGE), the frame lies
+// near their midpoint (MAX_MIDPOINT_MISS of that change: a blend), neither
+// side drifts much over the next k frames (MAX_SIDE_DRIFT: steady motion such
+// as a pan drifts as much as it changes), and no single step carries the
+// change (MAX_STEP_SHARE: that is a cut).
+constexpr std::array<int, 7> HALF_WIDTHS{2, 3, 4, 6, 8, 12, 16};
+constexpr int MAX_HALF_WIDTH = 16;
+constexpr double MIN_SPAN_CHANGE = 12.0;
+constexpr double MAX_MIDPOINT_MISS = 0.2;
+constexpr double MAX_SIDE_DRIFT = 0.4;
+constexpr double MAX_STEP_SHARE = 0.4;
+// A found dissolve's bounds come from fitting a linear ramp to the frames'
+// progress from the outgoing to the incoming picture; a poor fit is motion,
+// not a dissolve (mean squared miss, progress 0-1).
+constexpr double MAX_FIT_ERROR = 0.004;
+constexpr int FIT_WIDENINGS = 3;
+constexpr std::int64_t FIT_MARGIN = 2;
+// Outgoing and incoming pictures of a dissolve differ at least this much
+// (coarse grid, 0-255); less is movement within one shot.
+constexpr double MIN_DISSOLVE_CHANGE = 30.0;
+// Frames of lookahead before the heart of a dissolve is judged, and frames of
+// coarse grids kept: enough for the widest test and for widening the fit.
+constexpr int DISSOLVE_LAG = 3 * MAX_HALF_WIDTH;
+constexpr std::int64_t DISSOLVE_RING = 256;
+
+}  // namespace
+
+struct SceneDetector::Slot {
+    FrameFeatures features;
+    double content = 0.0;  // content_score against the frame before
+    double luma = 0.0;     // luma_score against the frame before
+    bool black = false;
+};
+
+// Finds dissolves (and fades) in the stream of coarse grids.
+class SceneDetector::Dissolves {
+public:
+    Dissolves() : grids_(DISSOLVE_RING), black_(DISSOLVE_RING, false) {}
+
+    void push(std::int64_t frame, const std::vector<float>& grid, bool black)
+    {
+        grids_[index(frame)] = grid;
+        black_[index(frame)] = black;
+        newest_ = frame;
+        if (frame - DISSOLVE_LAG >= 0) step(frame - DISSOLVE_LAG);
+    }
+
+    std::vector<Transition> finish()
+    {
+        for (std::int64_t u = next_; u <= newest_; ++u) step(u);
+        close();
+        return std::move(found_);
+    }
+
+private:
+    std::size_t index(std::int64_t frame) const
+    {
+        return static_cast<std::size_t>(frame % DISSOLVE_RING);
+    }
+    const std::vector<float>& grid(std::int64_t frame) const { return grids_[index(frame)]; }
+    std::int64_t oldest() const { return std::max<std::int64_t>(0, newest_ - DISSOLVE_RING + 1); }
+
+    // The smallest half-width at which `u` is at the heart of a dissolve, or 0.
+    int heart(std::int64_t u) const
+    {
+        for (int k : HALF_WIDTHS) {
+            if (u - 2 * k < oldest() || u + 2 * k > newest_) continue;
+            const auto& before = grid(u - k);
+            const auto& after = grid(u + k);
+            const double change = grid_distance(before, after);
+            if (change < MIN_SPAN_CHANGE) continue;
+            double miss = 0.0;
+            const auto& middle = grid(u);
+            for (std::size_t i = 0; i < middle.size(); ++i) {
+                miss += std::abs(middle[i] - 0.5f * (before[i] + after[i]));
+            }
+            miss /= static_cast<double>(middle.size());
+            if (miss > MAX_MIDPOINT_MISS * change) continue;
+            const double drift = std::max(grid_distance(grid(u - 2 * k), before),
+                                          grid_distance(after, grid(u + 2 * k)));
+            if (drift > MAX_SIDE_DRIFT * change) continue;
+            double step = 0.0;
+            for (std::int64_t i = u - k + 1; i <= u + k; ++i) {
+                step = std::max(step, grid_distance(grid(i - 1), grid(i)));
+            }
+            if (step > MAX_STEP_SHARE * change) continue;
+            return k;
+        }
+        return 0;
+    }
+
+    void step(std::int64_t u)
+    {
+        next_ = u + 1;
+        const int k = heart(u);
+        if (k == 0) {
+            close();
+            return;
+        }
+        if (!open_) {
+            open_ = true;
+            first_ = u;
+            width_ = 0;
+        }
+        last_ = u;
+        width_ = std::max(width_, k);
+    }
+
+    // Progress of frame `i` from grid `a` to grid `b`, 0 to 1 through a dissolve.
+    double progress(const std::vector<float>& a, const std::vector<float>& b,
+                    std::int64_t i) const
+    {
+        const auto& x = grid(i);
+        double along = 0.0;
+        double length = 0.0;
+        for (std::size_t j = 0; j < x.size(); ++j) {
+            const double d = b[j] - a[j];
+            along += (x[j] - a[j]) * d;
+            length += d * d;
+        }
+        return length > 0.0 ? along / length : 0.0;
+    }
+
+    void close()
+    {
+        if (!open_) return;
+        open_ = false;
+        const std::int64_t centre = (first_ + last_) / 2;
+        std::int64_t lo = std::max(oldest(), first_ - width_);
+        std::int64_t hi = std::min(newest_, last_ + width_);
+        // Black fences the fit: a dip to black is a fade out and a fade in, each
+        // a ramp of its own, joined later into one edit.
+        if (black_[index(centre)]) return;
+        bool fenced_left = false;
+        bool fenced_right = false;
+        for (std::int64_t i = centre + 1; i <= hi && !fenced_right; ++i) {
+            if (black_[index(i)]) {
+                hi = i;
+                fenced_right = true;
+            }
+        }
+        for (std::int64_t i = centre - 1; i >= lo && !fenced_left; --i) {
+            if (black_[index(i)]) {
+                lo = i;
+                fenced_left = true;
+            }
+        }
+        std::int64_t start = 0;
+        std::int64_t end = 0;
+        double error = 0.0;
+        std::vector<double> ramp;
+        for (int widening = 0;; ++widening) {
+            fit(lo, hi, centre, ramp, start, end, error);
+            // A bound at the edge of the window may lie beyond it: the anchor
+            // frame itself was part of the dissolve.
+            const bool grow_left = !fenced_left && start - lo <= FIT_MARGIN && lo > oldest();
+            const bool grow_right = !fenced_right && hi - end < FIT_MARGIN && hi < newest_;
+            if (widening == FIT_WIDENINGS || (!grow_left && !grow_right)) break;
+            if (grow_left) lo = std::max(oldest(), lo - width_);
+            if (grow_right) hi = std::min(newest_, hi + width_);
+        }
+        if (error > MAX_FIT_ERROR) return;
+        if (grid_distance(grid(start - 1), grid(end)) < MIN_DISSOLVE_CHANGE) return;
+        Transition t{start, end, black_[index(start - 1)], black_[index(end)]};
+        if (!found_.empty() && found_.back().last > t.first) {
+            Transition& previous = found_.back();
+            previous.first = std::min(previous.first, t.first);
+            if (t.last > previous.last) {
+                previous.last = t.last;
+                previous.to_black = t.to_black;
+            }
+            return;
+        }
+        found_.push_back(t);
+    }
+
+    // Least-squares fit of a ramp: progress 0 before `start`, rising evenly to
+    // 1 at `end` (frame start + j is j / (end - start + 1) of the way), over
+    // the frames lo..hi measured against the grids at lo and hi.
+    void fit(std::int64_t lo, std::int64_t hi, std::int64_t centre, std::vector<double>& ramp,
+             std::int64_t& start, std::int64_t& end, double& error) const
+    {
+        ramp.clear();
+        for (std::int64_t i = lo; i <= hi; ++i) ramp.push_back(progress(grid(lo), grid(hi), i));
+        error = std::numeric_limits<double>::infinity();
+        for (std::int64_t s = lo + 1; s <= centre; ++s) {
+            for (std::int64_t e = centre + 1; e <= hi; ++e) {
+                double sum = 0.0;
+                for (std::int64_t i = lo; i <= hi; ++i) {
+                    const double model = i < s    ? 0.0
+                                         : i >= e ? 1.0
+                                                  : static_cast<double>(i - s + 1) /
+                                                        static_cast<double>(e - s + 1);
+                    const double miss = ramp[static_cast<std::size_t>(i - lo)] - model;
+                    sum += miss * miss;
+                }
+                if (sum < error) {
+                    error = sum;
+                    start = s;
+                    end = e;
+                }
+            }
+        }
+        error /= static_cast<double>(hi - lo + 1);
+    }
+
+    std::vector<std::vector<float>> grids_;
+    std::vector<bool> black_;
+    std::int64_t newest_ = -1;
+    std::int64_t next_ = 0;
+    bool open_ = false;
+    std::int64_t first_ = 0;
+    std::int64_t last_ = 0;
+    int width_ = 0;
+    std::vector<Transition> found_;
+};
+
+SceneDetector::SceneDetector() : ring_(CUT_RING), dissolves_(std::make_unique<Dissolves>()) {}
+
+SceneDetector::~SceneDetector() = default;
+
+void SceneDetector::add_content_detector(double threshold)
+{
+    content_ = ContentOptions{};
+    content_->threshold = threshold;
+}
+
+void SceneDetector::add_adaptive_detector(const AdaptiveOptions& options)
+{
+    adaptive_ = options;
+    adaptive_->window = std::clamp(options.window, 1, MAX_ADAPTIVE_WINDOW);
+}
+
+SceneDetector::Slot& SceneDetector::slot(std::int64_t frame)
+{
+    return ring_[static_cast<std::size_t>(frame) % ring_.size()];
+}
+
+const SceneDetector::Slot& SceneDetector::slot(std::int64_t frame) const
+{
+    return ring_[static_cast<std::size_t>(frame) % ring_.size()];
+}
+
+void SceneDetector::push(const Picture& picture)
+{
+    const std::int64_t t = frames_;
+    Slot& current = slot(t);
+    extract_features(picture, current.features);
+    current.black = is_black(current.features);
+    if (t > 0) {
+        const Slot& previous = slot(t - 1);
+        current.content = content_score(previous.features, current.features);
+        current.luma = luma_score(previous.features, current.features);
+    }
+    dissolves_->push(t, current.features.grid, current.black);
+    ++frames_;
+    while (decided_ + CUT_LOOKAHEAD < frames_) decide_cut(decided_++);
+}
+
+SceneList SceneDetector::finish()
+{
+    while (decided_ < frames_) decide_cut(decided_++);
+    return scenes_from_transitions(std::move(cuts_), dissolves_->finish(), frames_);
+}
+
+double SceneDetector::adaptive_ratio(std::int64_t frame) const
+{
+    // The average of the larger half of the neighbours' scores: repeated
+    // frames (pulldown, duplicated frames) score 0 and would pull a plain
+    // average down until ordinary motion looked like a cut.
+    const int window = adaptive_ ? adaptive_->window : AdaptiveOptions{}.window;
+    std::array<double, 2 * MAX_ADAPTIVE_WINDOW> around{};
+    std::size_t count = 0;
+    for (std::int64_t i = frame - window; i <= frame + window; ++i) {
+        if (i == frame || i < 1 || i >= frames_) continue;
+        around[count++] = slot(i).luma;
+    }
+    const std::size_t half = (count + 1) / 2;
+    std::partial_sort(around.begin(), around.begin() + static_cast<std::ptrdiff_t>(half),
+                      around.begin() + static_cast<std::ptrdiff_t>(count), std::greater<>());
+    double sum = 0.0;
+    for (std::size_t i = 0; i < half; ++i) sum += around[i];
+    const double mean = half ? sum / static_cast<double>(half) : 0.0;
+    return slot(frame).luma / std::max(mean, ADAPTIVE_FLOOR);
+}
+
+bool SceneDetector::interrupted(std::int64_t frame, double score) const
+{
+    for (std::int64_t i = std::max<std::int64_t>(0, frame - FLASH_REACH); i < frame; ++i) {
+        for (std::int64_t j = frame; j < std::min(frames_, frame + FLASH_REACH); ++j) {
+            if (i == frame - 1 && j == frame) continue;
+            if (luma_score(slot(i).features, slot(j).features) < FLASH_SIMILARITY * score) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+void SceneDetector::decide_cut(std::int64_t frame)
+{
+    if (frame == 0) return;
+    const Slot& s = slot(frame);
+    const double ratio = adaptive_ratio(frame);
+    const bool by_content =
+        content_ && s.content >= content_->threshold && ratio >= content_->min_ratio;
+    const bool by_adaptive =
+        adaptive_ && ratio >= adaptive_->threshold && s.luma >= adaptive_->min_score;
+    if (!by_content && !by_adaptive) return;
+    if (interrupted(frame, s.luma)) return;
+    if (change_concentration(slot(frame - 1).features, s.features) > MAX_CONCENTRATION) return;
+    cuts_.push_back({frame, frame, slot(frame - 1).black, s.black});
+}
+
+SceneList scenes_from_transitions(std::vector<Transition> cuts, std::vector<Transition> dissolves,
+                                  std::int64_t frames)
+{
+    std::vector<Transition> all = std::move(dissolves);
+    for (const Transition& cut : cuts) {
+        const bool inside = std::any_of(all.begin(), all.end(), [&](const Transition& d) {
+            return d.first < d.last && d.first <= cut.first && cut.first <= d.last;
+        });
+        if (!inside) all.push_back(cut);
+    }
+    std::stable_sort(all.begin(), all.end(),
+                     [](const Transition& a, const Transition& b) { return a.first < b.first; });
+
+    // Black is not a shot: going into black and coming out of it is one edit;
+    // black with no picture before it (the head) or after it (the tail) is none.
+    std::vector<Transition> edits;
+    std::optional<Transition> into_black;
+    for (const Transition& t : all) {
+        if (t.from_black && t.to_black) continue;
+        if (t.to_black) {
+            into_black = t;
+        } else if (t.from_black) {
+            if (into_black) edits.push_back({into_black->first, t.last, false, false});
+            into_black.reset();
+        } else {
+            if (into_black) edits.push_back(*into_black);
+            into_black.reset();
+            edits.push_back(t);
+        }
+    }
+
+    SceneList scenes;
+    if (frames <= 0) return scenes;
+    std::int64_t start = 0;
+    for (const Transition& t : edits) {
+        if (t.first <= start || t.last >= frames) continue;
+        scenes.emplace_back(FrameTime(start), FrameTime(t.first));
+        start = t.last;
+    }
+    scenes.emplace_back(FrameTime(start), FrameTime(frames));
+    return scenes;
+}
+
+}  // namespace raze::scene_detect

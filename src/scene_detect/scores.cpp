@@ -1,0 +1,147 @@
+#include "scene_detect/scores.h"
+
+#include <algorithm>
+#include <array>
+#include <functional>
+#include <cstdlib>
+
+namespace raze::scene_detect {
+namespace {
+
+// Saturation is taken against a floor on value, so the colour noise of very
+// dark pixels does not read as saturated colour.
+constexpr int DARK_FLOOR = 48;
+// Below this saturation hue counts less and less: grey has no hue.
+constexpr double HUE_FULL_WEIGHT_SATURATION = 32.0;
+// Luma (0-255) under which a grid cell shows nothing.
+constexpr float BLACK_CELL_LUMA = 24.0f;
+
+}  // namespace
+
+void extract_features(const Picture& picture, FrameFeatures& out)
+{
+    const int w = picture.width;
+    const int h = picture.height;
+    const auto n = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
+    out.width = w;
+    out.height = h;
+    out.hue.resize(n);
+    out.saturation.resize(n);
+    out.value.resize(n);
+    out.luma.resize(n);
+    out.grid.assign(GRID_COLUMNS * GRID_ROWS * 3, 0.0f);
+    std::vector<int> counts(GRID_COLUMNS * GRID_ROWS, 0);
+    long long luma_sum = 0;
+    for (int y = 0; y < h; ++y) {
+        const std::uint8_t* row = picture.rgb.data() + static_cast<std::ptrdiff_t>(y) * picture.stride;
+        const int cell_row = y * GRID_ROWS / h;
+        for (int x = 0; x < w; ++x) {
+            const int r = row[3 * x];
+            const int g = row[3 * x + 1];
+            const int b = row[3 * x + 2];
+            const int max = std::max({r, g, b});
+            const int min = std::min({r, g, b});
+            const int delta = max - min;
+            int hue = 0;  // degrees, halved below to fit a byte as in OpenCV
+            if (delta > 0) {
+                if (max == r) {
+                    hue = 60 * (g - b) / delta;
+                } else if (max == g) {
+                    hue = 120 + 60 * (b - r) / delta;
+                } else {
+                    hue = 240 + 60 * (r - g) / delta;
+                }
+                if (hue < 0) hue += 360;
+            }
+            const int floor = std::max(max, DARK_FLOOR);
+            const std::size_t i = static_cast<std::size_t>(y) * static_cast<std::size_t>(w) +
+                                  static_cast<std::size_t>(x);
+            out.hue[i] = static_cast<std::uint8_t>(hue / 2);
+            out.saturation[i] = static_cast<std::uint8_t>((255 * delta + floor / 2) / floor);
+            out.value[i] = static_cast<std::uint8_t>(max);
+            // BT.601 luma weights in 8-bit fixed point.
+            const int luma = (77 * r + 150 * g + 29 * b + 128) >> 8;
+            out.luma[i] = static_cast<std::uint8_t>(luma);
+            luma_sum += luma;
+            const int cell = cell_row * GRID_COLUMNS + x * GRID_COLUMNS / w;
+            ++counts[static_cast<std::size_t>(cell)];
+            float* sums = &out.grid[static_cast<std::size_t>(cell) * 3];
+            sums[0] += static_cast<float>(r);
+            sums[1] += static_cast<float>(g);
+            sums[2] += static_cast<float>(b);
+        }
+    }
+    out.brightest_cell = 0.0f;
+    for (std::size_t cell = 0; cell < counts.size(); ++cell) {
+        const float count = static_cast<float>(std::max(counts[cell], 1));
+        float* sums = &out.grid[cell * 3];
+        for (int c = 0; c < 3; ++c) sums[c] /= count;
+        out.brightest_cell =
+            std::max(out.brightest_cell, 0.299f * sums[0] + 0.587f * sums[1] + 0.114f * sums[2]);
+    }
+    out.mean_luma = n ? static_cast<float>(luma_sum) / static_cast<float>(n) : 0.0f;
+}
+
+double content_score(const FrameFeatures& a, const FrameFeatures& b)
+{
+    const std::size_t n = a.hue.size();
+    if (n == 0 || b.hue.size() != n) return 0.0;
+    double hue = 0.0;
+    long long saturation = 0;
+    long long value = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        int dh = std::abs(a.hue[i] - b.hue[i]);
+        dh = std::min(dh, 180 - dh);
+        const int grey = std::min(a.saturation[i], b.saturation[i]);
+        hue += dh * std::min(1.0, grey / HUE_FULL_WEIGHT_SATURATION);
+        saturation += std::abs(a.saturation[i] - b.saturation[i]);
+        value += std::abs(a.value[i] - b.value[i]);
+    }
+    return (hue + static_cast<double>(saturation) + static_cast<double>(value)) /
+           (3.0 * static_cast<double>(n));
+}
+
+double luma_score(const FrameFeatures& a, const FrameFeatures& b)
+{
+    const std::size_t n = a.luma.size();
+    if (n == 0 || b.luma.size() != n) return 0.0;
+    long long sum = 0;
+    for (std::size_t i = 0; i < n; ++i) sum += std::abs(a.luma[i] - b.luma[i]);
+    return static_cast<double>(sum) / static_cast<double>(n);
+}
+
+double change_concentration(const FrameFeatures& a, const FrameFeatures& b)
+{
+    const int w = a.width;
+    const int h = a.height;
+    if (w <= 0 || h <= 0 || b.luma.size() != a.luma.size()) return 0.0;
+    std::array<double, GRID_COLUMNS * GRID_ROWS> cells{};
+    double total = 0.0;
+    for (int y = 0; y < h; ++y) {
+        const int cell_row = y * GRID_ROWS / h;
+        for (int x = 0; x < w; ++x) {
+            const std::size_t i = static_cast<std::size_t>(y) * static_cast<std::size_t>(w) +
+                                  static_cast<std::size_t>(x);
+            const double d = std::abs(a.luma[i] - b.luma[i]);
+            cells[static_cast<std::size_t>(cell_row * GRID_COLUMNS + x * GRID_COLUMNS / w)] += d;
+            total += d;
+        }
+    }
+    if (total <= 0.0) return 0.0;
+    constexpr std::size_t top = cells.size() / 4;
+    std::partial_sort(cells.begin(), cells.begin() + top, cells.end(), std::greater<>());
+    double most = 0.0;
+    for (std::size_t i = 0; i < top; ++i) most += cells[i];
+    return most / total;
+}
+
+double grid_distance(const std::vector<float>& a, const std::vector<float>& b)
+{
+    double sum = 0.0;
+    for (std::size_t i = 0; i < a.size(); ++i) sum += std::abs(a[i] - b[i]);
+    return a.empty() ? 0.0 : sum / static_cast<double>(a.size());
+}
+
+bool is_black(const FrameFeatures& f) { return f.brightest_cell < BLACK_CELL_LUMA; }
+
+}  // namespace raze::scene_detect

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "scene_detect/frame_source.h"
+
+// Per-frame measurements of the detectors. Pure functions over analysis
+// pictures; nothing here keeps state between frames.
+namespace raze::scene_detect {
+
+// What the detectors look at for one frame: hue (0-179), saturation, value
+// and luma planes at the analysis size, and a coarse grid of mean RGB that
+// changes slowly under motion but linearly through a dissolve.
+struct FrameFeatures {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> hue;
+    std::vector<std::uint8_t> saturation;
+    std::vector<std::uint8_t> value;
+    std::vector<std::uint8_t> luma;
+    std::vector<float> grid;
+    float mean_luma = 0.0f;
+    float brightest_cell = 0.0f;  // luma of the brightest grid cell
+};
+
+inline constexpr int GRID_COLUMNS = 8;
+inline constexpr int GRID_ROWS = 5;
+
+// Fills `out` from `picture`, reusing its storage.
+void extract_features(const Picture& picture, FrameFeatures& out);
+
+// Mean of the per-channel absolute differences of hue, saturation and value,
+// 0-255 scale. Hue is compared around the colour circle and weighted down for
+// nearly grey pixels, whose hue is noise.
+double content_score(const FrameFeatures& a, const FrameFeatures& b);
+
+// Mean absolute luma difference, 0-255.
+double luma_score(const FrameFeatures& a, const FrameFeatures& b);
+
+// Share (0-1) of the luma change between two frames that falls in the quarter
+// of grid cells that changed most: near 1 when only part of the picture
+// changed (a caption appearing), far lower when the whole picture did.
+double change_concentration(const FrameFeatures& a, const FrameFeatures& b);
+
+// Mean absolute difference of the coarse grids, 0-255.
+double grid_distance(const std::vector<float>& a, const std::vector<float>& b);
+
+// True for a frame with nothing visible: dark everywhere, not merely dark on
+// average (letterbox bars are not black frames).
+bool is_black(const FrameFeatures& f);
+
+}  // namespace raze::scene_detect
