@@ -285,10 +285,23 @@ void SceneDetector::push(const Picture& picture)
     while (decided_ + CUT_LOOKAHEAD < frames_) decide_cut(decided_++);
 }
 
-SceneList SceneDetector::finish()
+const SceneList& SceneDetector::finish()
 {
     while (decided_ < frames_) decide_cut(decided_++);
-    return scenes_from_transitions(std::move(cuts_), dissolves_->finish(), frames_);
+    scenes_ = scenes_from_transitions(std::move(cuts_), dissolves_->finish(), frames_);
+    cuts_.clear();
+    return scenes_;
+}
+
+void SceneDetector::detect(FrameSource& video, const FrameCallback& callback)
+{
+    Picture picture;
+    while (video.next_frame()) {
+        video.scale_into(picture);
+        push(picture);
+        if (callback) callback(picture, FrameTime(video.frame_index()));
+    }
+    finish();
 }
 
 double SceneDetector::adaptive_ratio(std::int64_t frame) const

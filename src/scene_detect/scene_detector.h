@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -39,8 +40,12 @@ struct Transition {
     bool to_black = false;    // the incoming picture is black
 };
 
-// The pairs of frames (start, end) of each scene, end exclusive.
-using SceneList = std::vector<std::pair<FrameTime, FrameTime>>;
+// (start, end) of each scene in time order, end exclusive; the detector
+// reports FrameTime positions.
+using SceneList = std::vector<std::pair<Position, Position>>;
+
+// Called for each decoded frame with its analysis picture and position.
+using FrameCallback = std::function<void(const Picture& picture, const Position& position)>;
 
 class SceneDetector {
 public:
@@ -52,10 +57,16 @@ public:
     void add_content_detector(double threshold);
     void add_adaptive_detector(const AdaptiveOptions& options = {});
 
-    // Feeds the next frame in presentation order.
+    // Runs the detectors over every frame of `video` in one pass, calling
+    // `callback` (when given) after each frame; an exception from the callback
+    // ends the pass and propagates unchanged. Then scene_list() holds the result.
+    void detect(FrameSource& video, const FrameCallback& callback = {});
+    const SceneList& scene_list() const { return scenes_; }
+
+    // The same one frame at a time, for pictures from elsewhere: feed frames in
+    // presentation order, then finish() to get the scenes.
     void push(const Picture& picture);
-    // Ends the stream and returns every scene, in time order.
-    SceneList finish();
+    const SceneList& finish();
 
     std::int64_t frames_seen() const { return frames_; }
 
@@ -76,6 +87,7 @@ private:
     std::int64_t decided_ = 0;  // frames before this one have been judged for cuts
     std::vector<Transition> cuts_;
     std::unique_ptr<Dissolves> dissolves_;
+    SceneList scenes_;
 };
 
 // Turns transitions into scenes over `frames` frames: fades from black at the

@@ -1,0 +1,172 @@
+// Scores detect_cuts against clips with exact ground truth: every NAME.json in
+// a folder names its clip ("file") and lists "cuts" (first frames of incoming
+// shots), "dissolves" ([first blended frame, first frame wholly incoming]) and
+// "hard_negatives" (frame spans where nothing is an edit).
+//
+//   score_cuts FOLDER
+//
+// Hard cuts count as found only on the exact frame. A dissolve counts when it
+// overlaps the true span and each bound is within max(2, span / 4) frames.
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include <fmt/core.h>
+#include <nlohmann/json.hpp>
+
+#include "pipeline/cut_detect.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using raze::pipeline::Edit;
+
+struct Tally {
+    int found = 0;   // detections that match the truth
+    int false_ = 0;  // detections that match nothing
+    int missed = 0;  // truths that nothing matched
+
+    Tally& operator+=(const Tally& o)
+    {
+        found += o.found;
+        false_ += o.false_;
+        missed += o.missed;
+        return *this;
+    }
+    double precision() const { return found + false_ ? double(found) / (found + false_) : 1.0; }
+    double recall() const { return found + missed ? double(found) / (found + missed) : 1.0; }
+    double f1() const
+    {
+        const double p = precision(), r = recall();
+        return p + r > 0 ? 2 * p * r / (p + r) : 0.0;
+    }
+};
+
+bool dissolve_matches(const Edit& found, std::int64_t first, std::int64_t last)
+{
+    const std::int64_t span = last - first;
+    const auto close = [span](std::int64_t a, std::int64_t b) {
+        const std::int64_t miss = std::abs(a - b);
+        return miss <= 2 || 4 * miss <= span;
+    };
+    const bool overlaps = found.start_frame < last && first < found.end_frame;
+    return overlaps && close(found.start_frame, first) && close(found.end_frame, last);
+}
+
+// Pairs detections with truths one to one, first come first served.
+template <typename Truth, typename Match>
+Tally score(const std::vector<Edit>& found, const std::vector<Truth>& truths, Match match,
+            std::vector<bool>& used)
+{
+    Tally tally;
+    std::vector<bool> taken(truths.size(), false);
+    for (std::size_t i = 0; i < found.size(); ++i) {
+        bool hit = false;
+        for (std::size_t t = 0; t < truths.size() && !hit; ++t) {
+            if (!taken[t] && match(found[i], truths[t])) taken[t] = hit = true;
+        }
+        used[i] = hit;
+        hit ? ++tally.found : ++tally.false_;
+    }
+    tally.missed = static_cast<int>(std::count(taken.begin(), taken.end(), false));
+    return tally;
+}
+
+std::string line(const std::string& name, const Tally& cuts, const Tally& dissolves,
+                 int on_negatives, double fps)
+{
+    return fmt::format("{:<32} {:>5.3f} {:>5.3f} {:>5.3f}  {:>5.3f} {:>5.3f} {:>5.3f}  {:>4} {:>8.1f}",
+                       name, cuts.precision(), cuts.recall(), cuts.f1(), dissolves.precision(),
+                       dissolves.recall(), dissolves.f1(), on_negatives, fps);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::cerr << "usage: score_cuts FOLDER\n";
+        return 2;
+    }
+    std::vector<fs::path> truths;
+    for (const auto& entry : fs::directory_iterator(argv[1])) {
+        if (entry.path().extension() == ".json") truths.push_back(entry.path());
+    }
+    std::sort(truths.begin(), truths.end());
+
+    std::cout << fmt::format("{:<32} {:>5} {:>5} {:>5}  {:>5} {:>5} {:>5}  {:>4} {:>8}\n", "clip",
+                             "cut P", "R", "F1", "dis P", "R", "F1", "neg", "frames/s");
+    Tally all_cuts, all_dissolves;
+    int all_negatives = 0;
+    std::int64_t all_frames = 0;
+    double all_seconds = 0.0;
+    for (const auto& path : truths) {
+        nlohmann::json truth;
+        std::ifstream(path) >> truth;
+        const fs::path video = path.parent_path() / truth.at("file").get<std::string>();
+        std::int64_t frames = 0;
+        const auto begin = std::chrono::steady_clock::now();
+        std::vector<Edit> edits;
+        try {
+            edits = raze::pipeline::detect_cuts(video.string(), raze::config::CONTENT_DETECTOR_THRESHOLD,
+                                                [&](std::int64_t, std::int64_t) { ++frames; });
+        } catch (const std::exception& e) {
+            std::cerr << video.string() << ": " << e.what() << "\n";
+            return 1;
+        }
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+
+        std::vector<Edit> hard, dissolves;
+        for (const Edit& e : edits) (e.kind == "hard" ? hard : dissolves).push_back(e);
+        std::vector<bool> hard_used(hard.size()), dissolve_used(dissolves.size());
+        const auto true_cuts = truth.at("cuts").get<std::vector<std::int64_t>>();
+        const auto true_dissolves =
+            truth.at("dissolves").get<std::vector<std::pair<std::int64_t, std::int64_t>>>();
+        const Tally cuts = score(
+            hard, true_cuts, [](const Edit& e, std::int64_t c) { return e.start_frame == c; },
+            hard_used);
+        const Tally dis = score(
+            dissolves, true_dissolves,
+            [](const Edit& e, const auto& d) { return dissolve_matches(e, d.first, d.second); },
+            dissolve_used);
+
+        // False edits that land on something known not to be an edit.
+        int on_negatives = 0;
+        const auto count_negatives = [&](const std::vector<Edit>& list, const std::vector<bool>& used) {
+            for (std::size_t i = 0; i < list.size(); ++i) {
+                if (used[i]) continue;
+                for (const auto& negative : truth.value("hard_negatives", nlohmann::json::array())) {
+                    const auto span = negative.at("frames");
+                    if (list[i].start_frame <= span[1].get<std::int64_t>() &&
+                        list[i].end_frame >= span[0].get<std::int64_t>()) {
+                        ++on_negatives;
+                        break;
+                    }
+                }
+            }
+        };
+        count_negatives(hard, hard_used);
+        count_negatives(dissolves, dissolve_used);
+
+        std::cout << line(path.stem().string(), cuts, dis, on_negatives, double(frames) / seconds)
+                  << "\n";
+        all_cuts += cuts;
+        all_dissolves += dis;
+        all_negatives += on_negatives;
+        all_frames += frames;
+        all_seconds += seconds;
+    }
+    std::cout << line("TOTAL", all_cuts, all_dissolves, all_negatives, double(all_frames) / all_seconds)
+              << fmt::format("\ncuts: {} found, {} false, {} missed; dissolves: {} found, {} false, {} missed\n",
+                             all_cuts.found, all_cuts.false_, all_cuts.missed, all_dissolves.found,
+                             all_dissolves.false_, all_dissolves.missed);
+    return 0;
+}
