@@ -1,0 +1,178 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+
+#include "errors/errors.h"
+#include "pipeline/cut_detect.h"
+#include "test_support.h"
+
+namespace raze::pipeline {
+namespace {
+
+using scene_detect::FrameNumber;
+using scene_detect::FrameTime;
+using scene_detect::Position;
+using scene_detect::SceneList;
+
+TEST(AsFrames, EveryFormOfPosition)
+{
+    struct Case {
+        Position value;
+        double fps;
+        std::int64_t frames;
+    };
+    const Case cases[] = {
+        {FrameNumber{250}, 25.0, 250},
+        {FrameNumber{}, 25.0, 0},  // unset: not a number of seconds either
+        {FrameTime(412), 0.0, 412},
+        {4.0, 25.0, 100},
+        {0.1, 25.0, 2},  // 2.5 goes to the even neighbour
+        {0.3, 25.0, 8},  // 7.5 goes to the even neighbour
+        {-0.1, 25.0, -2},
+        {4.0, 0.0, 0},
+        {std::string("4.0"), 25.0, 100},
+        {std::string(" 0.3\n"), 25.0, 8},
+        {std::string("+1e1"), 24.0, 240},
+        {std::string("4.0 s"), 25.0, 0},
+        {std::string(""), 25.0, 0},
+        {std::string("nan"), 25.0, 0},
+        {std::nan(""), 25.0, 0},
+        {std::monostate{}, 25.0, 0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(_as_frames(c.value, c.fps), c.frames) << "case index " << (&c - cases);
+    }
+}
+
+TEST(AsFrames, InfiniteProductIsAnError)
+{
+    EXPECT_THROW(_as_frames(std::numeric_limits<double>::infinity(), 25.0), InvalidValueError);
+    EXPECT_THROW(_as_frames(std::string("-inf"), 25.0), InvalidValueError);
+    EXPECT_THROW(_as_frames(1e300, 1e300), InvalidValueError);
+}
+
+SceneList frame_scenes(std::initializer_list<std::pair<std::int64_t, std::int64_t>> spans)
+{
+    SceneList scenes;
+    for (auto [start, end] : spans) scenes.emplace_back(FrameNumber{start}, FrameNumber{end});
+    return scenes;
+}
+
+Edit hard(std::int64_t frame) { return {frame, frame, "hard", std::nullopt}; }
+Edit dissolve(std::int64_t from, std::int64_t to) { return {from, to, "dissolve", std::nullopt}; }
+
+TEST(EditsFromScenes, ScenesBecomeEdits)
+{
+    struct Case {
+        SceneList scenes;
+        std::vector<Edit> edits;
+    };
+    const std::vector<Case> cases = {
+        {frame_scenes({{0, 100}, {100, 250}, {250, 400}}), {hard(100), hard(250)}},
+        {frame_scenes({{0, 100}, {112, 250}}), {dissolve(100, 112)}},
+        {frame_scenes({{0, 100}, {90, 250}}), {hard(90)}},
+        {frame_scenes({{0, 400}}), {}},
+        {frame_scenes({}), {}},
+        // Out of time order: sorted by start, equal starts keep scene order.
+        {frame_scenes({{0, 400}, {300, 500}, {0, 100}}), {hard(0), hard(300)}},
+        {frame_scenes({{0, 100}, {250, 400}, {100, 200}}), {dissolve(100, 250), hard(100)}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(edits_from_scenes(c.scenes, 25.0), c.edits);
+}
+
+TEST(EditsFromScenes, SecondsAreReadWithTheFrameRate)
+{
+    const SceneList scenes{{0.0, 4.0}, {std::string("4.0"), 8.0}, {8.48, 10.0}};
+    EXPECT_EQ(edits_from_scenes(scenes, 25.0), (std::vector<Edit>{hard(100), dissolve(200, 212)}));
+    // Without a frame rate every position in seconds is frame 0.
+    EXPECT_EQ(edits_from_scenes(scenes, 0.0), (std::vector<Edit>{hard(0), hard(0)}));
+}
+
+// 126 frames at 25 fps, 160x90: a moving pattern; a cut at 30 to a flat
+// colour; a cut at 50 to a 6-frame shot; a cut at 56 to colour bars with a
+// 2-frame flash at 66; a 10-frame fade dissolve (xfade) from 76 into a flat
+// green, whose blended frames are 77 to 85.
+class CutDetectClip : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        dir_ = new test::TempDir();
+        test::run_ffmpeg({"-f", "lavfi", "-i", "testsrc2=s=160x90:r=25:d=1.2",
+                          "-f", "lavfi", "-i", "color=c=0x3050a0:s=160x90:r=25:d=0.8",
+                          "-f", "lavfi", "-i", "color=c=orange:s=160x90:r=25:d=0.24",
+                          "-f", "lavfi", "-i", "smptehdbars=s=160x90:r=25:d=1.2",
+                          "-f", "lavfi", "-i", "color=c=0x20a040:s=160x90:r=25:d=2",
+                          "-filter_complex",
+                          "[3:v]eq=brightness=0.6:enable='between(n,10,11)'[bars];"
+                          "[bars][4:v]xfade=transition=fade:duration=0.4:offset=0.8[x];"
+                          "[0:v][1:v][2:v][x]concat=n=4,format=yuv420p[v]",
+                          "-map", "[v]", "-c:v", "libx264", "-crf", "16", clip().string()});
+    }
+    static void TearDownTestSuite()
+    {
+        delete dir_;
+        dir_ = nullptr;
+    }
+    static std::filesystem::path clip() { return *dir_ / "edits.mp4"; }
+
+    static constexpr std::int64_t FRAMES = 126;
+    static inline test::TempDir* dir_ = nullptr;
+};
+
+TEST_F(CutDetectClip, FindsTheExactEdits)
+{
+    const std::vector<Edit> expected{hard(30), hard(50), hard(56), dissolve(77, 86)};
+    EXPECT_EQ(detect_cuts(clip().string()), expected);
+}
+
+TEST_F(CutDetectClip, ReportsEveryFrameOnceAndNeverAfterReturning)
+{
+    std::vector<std::int64_t> frames;
+    bool returned = false;
+    detect_cuts(clip().string(), config::CONTENT_DETECTOR_THRESHOLD,
+                [&](std::int64_t frame, std::int64_t total) {
+                    EXPECT_FALSE(returned);
+                    EXPECT_EQ(total, FRAMES);
+                    frames.push_back(frame);
+                });
+    returned = true;
+    ASSERT_EQ(static_cast<std::int64_t>(frames.size()), FRAMES);
+    for (std::int64_t i = 0; i < FRAMES; ++i) EXPECT_EQ(frames[static_cast<std::size_t>(i)], i);
+}
+
+TEST_F(CutDetectClip, CancellingOnTheFirstFrameEndsDetection)
+{
+    int calls = 0;
+    EXPECT_THROW(detect_cuts(clip().string(), config::CONTENT_DETECTOR_THRESHOLD,
+                             [&](std::int64_t, std::int64_t) {
+                                 ++calls;
+                                 throw CancelledError("Cancelled.");
+                             }),
+                 CancelledError);
+    EXPECT_EQ(calls, 1);
+}
+
+TEST_F(CutDetectClip, UnreadableFilesNameTheFile)
+{
+    test::TempDir dir;
+    const auto truncated = dir / "truncated.mp4";
+    std::filesystem::copy_file(clip(), truncated);
+    std::filesystem::resize_file(truncated, std::filesystem::file_size(truncated) / 2);
+    const auto text = dir / "notes.mov";
+    std::ofstream(text) << "not a video\n";
+    const auto missing = dir / "missing.mov";
+    for (const auto& path : {truncated, text, missing}) {
+        try {
+            detect_cuts(path.string());
+            ADD_FAILURE() << path << " was read";
+        } catch (const IoError& e) {
+            EXPECT_NE(std::string(e.what()).find(path.string()), std::string::npos) << e.what();
+        }
+    }
+}
+
+}  // namespace
+}  // namespace raze::pipeline
