@@ -1,0 +1,107 @@
+// Detection throughput against decoding alone, on 1080p H.264 and ProRes clips
+// made here with ffmpeg: the same frame source and thread count, in the same
+// run. The goal is at least 0.9 of decode-only speed.
+//
+//   bench_detect [seconds]   (clip length, default 10)
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <iostream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <fmt/core.h>
+
+#include "platform_utils/process.h"
+#include "scene_detect/frame_source.h"
+#include "scene_detect/scene_detector.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace raze::scene_detect;
+
+// A folder of its own under the temporary folder, removed on every path out.
+class ScratchDir {
+public:
+    ScratchDir()
+    {
+        std::random_device seed;
+        path_ = fs::temp_directory_path() / fmt::format("raze_bench_{:x}", seed());
+        fs::create_directories(path_);
+    }
+    ~ScratchDir()
+    {
+        std::error_code ignored;
+        fs::remove_all(path_, ignored);
+    }
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+// Moving test pattern with a hard cut to a recoloured copy every 2 seconds.
+void make_clip(const fs::path& out, int seconds, const std::vector<std::string>& codec)
+{
+    std::vector<std::string> args{"-y", "-v", "error", "-f", "lavfi", "-i",
+                                  fmt::format("testsrc2=s=1920x1080:r=24:d={}", seconds), "-vf",
+                                  "hue=h='120*floor(t/2)'"};
+    args.insert(args.end(), codec.begin(), codec.end());
+    args.push_back(out.string());
+    if (!raze::platform_utils::run_captured("ffmpeg", args).succeeded()) {
+        throw std::runtime_error("ffmpeg could not make " + out.string());
+    }
+}
+
+double seconds_since(std::chrono::steady_clock::time_point begin)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+}
+
+void measure(const std::string& name, const fs::path& clip)
+{
+    auto begin = std::chrono::steady_clock::now();
+    std::int64_t frames = 0;
+    {
+        FrameSource source(clip.string());
+        while (source.next_frame()) ++frames;
+    }
+    const double decode = static_cast<double>(frames) / seconds_since(begin);
+
+    begin = std::chrono::steady_clock::now();
+    FrameSource source(clip.string());
+    SceneDetector run;
+    run.add_content_detector(27.0);
+    run.add_adaptive_detector();
+    run.detect(source);
+    const double detect = static_cast<double>(run.frames_seen()) / seconds_since(begin);
+
+    std::cout << fmt::format("{:<8} {:>6} frames  decode {:>7.1f} fps  detect {:>7.1f} fps  "
+                             "ratio {:.3f}  ({} scenes)\n",
+                             name, frames, decode, detect, detect / decode, run.scene_list().size());
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const int seconds = argc > 1 ? std::stoi(argv[1]) : 10;
+    try {
+        ScratchDir dir;
+        const fs::path h264 = dir.path() / "bench_h264.mp4";
+        const fs::path prores = dir.path() / "bench_prores.mov";
+        make_clip(h264, seconds, {"-c:v", "libx264", "-preset", "veryfast", "-pix_fmt", "yuv420p"});
+        make_clip(prores, seconds, {"-c:v", "prores_ks", "-profile:v", "2"});
+        measure("H.264", h264);
+        measure("ProRes", prores);
+    } catch (const std::exception& e) {
+        std::cerr << e.what() << "\n";
+        return 1;
+    }
+    return 0;
+}
