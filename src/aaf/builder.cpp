@@ -1,5 +1,14 @@
 #include "aaf/builder.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <random>
+
+#include "aaf/silence.h"
+#include "errors/errors.h"
+
 namespace raze::aaf {
 
 std::string track_name(int overlap_frames, std::string_view ab)
@@ -13,6 +22,157 @@ std::string track_name(int overlap_frames, std::string_view ab)
 config::Rational _audio_rate()
 {
     return {config::SAMPLE_RATE, 1};
+}
+
+namespace {
+
+constexpr std::string_view COMPOSITION_NAME = "Raze Dudodov Output";
+constexpr std::string_view DEFAULT_MEDIA_PREFIX = "Raze Dudodov Silence ";
+
+// Identification of our files: this program's name and version.
+aaf_writer::Identity identity()
+{
+    return {std::string(config::COMPANY_NAME), std::string(config::APP_NAME), "1.0", 1, 0};
+}
+
+// The temporary WAVE file: created empty under a unique name with exclusive
+// creation, so no other file is ever taken over; removed when the object
+// goes, a failure to remove it ignored.
+class TemporaryWave {
+public:
+    TemporaryWave()
+    {
+        std::random_device random;
+        const auto folder = std::filesystem::temp_directory_path();
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            char unique[24];
+            std::snprintf(unique, sizeof unique, "%08x%08x", random(), random());
+            auto candidate = folder / ("ruvevovivir_silence_" + std::string(unique) + ".wav");
+            // "x": fail if the file exists (C11 exclusive mode, O_EXCL).
+            if (std::FILE* file = std::fopen(candidate.string().c_str(), "wbx")) {
+                std::fclose(file);
+                path_ = std::move(candidate);
+                return;
+            }
+        }
+        throw IoError("Cannot create a temporary file in " + folder.string() + ".");
+    }
+    ~TemporaryWave()
+    {
+        std::error_code ignored;
+        std::filesystem::remove(path_, ignored);
+    }
+    TemporaryWave(const TemporaryWave&) = delete;
+    TemporaryWave& operator=(const TemporaryWave&) = delete;
+
+    const std::filesystem::path& path() const { return path_; }
+
+    void write(const std::string& bytes) const
+    {
+        std::FILE* file = std::fopen(path_.string().c_str(), "wb");
+        if (!file) throw IoError("Cannot write the temporary file " + path_.string() + ".");
+        const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+        if (std::fclose(file) != 0 || !written) {
+            throw IoError("Cannot write the temporary file " + path_.string() + ".");
+        }
+    }
+
+private:
+    std::filesystem::path path_;
+};
+
+std::string local_time_text()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+#if defined(_WIN32)
+    localtime_s(&local, &now);
+#else
+    localtime_r(&now, &local);
+#endif
+    char text[32];
+    std::strftime(text, sizeof text, "%y%m%d-%H%M%S", &local);
+    return text;
+}
+
+}  // namespace
+
+aaf_writer::Component _make_sequence(aaf_writer::AafFile& file, const RegionList& regions,
+                                     aaf_writer::Mob master_mob, std::uint32_t master_slot_id)
+{
+    std::int64_t total = 0;
+    for (const auto& region : regions) total += region.length();
+    auto sequence = file.create_sequence(total);
+    for (const auto& region : regions) {
+        if (region.is_gap) {
+            auto filler = file.create_filler();
+            file.set_length(filler, region.length());
+            file.append_component(sequence, std::move(filler));
+        } else {
+            auto clip = file.create_source_clip();
+            file.set_length(clip, region.length());
+            file.set_start_time(clip, 0);
+            file.set_source(clip, master_mob, master_slot_id);
+            file.append_component(sequence, std::move(clip));
+        }
+    }
+    return sequence;
+}
+
+void write_aaf(const std::string& output_path, const pipeline::VideoMeta& meta,
+               const std::vector<pipeline::Edit>& edits,
+               const std::vector<int>& overlap_selections,
+               const std::optional<std::string>& media_name)
+{
+    if (overlap_selections.empty()) {
+        throw InvalidValueError("At least one overlap selection is required.");
+    }
+    const auto audio_rate = _audio_rate();
+    const auto edit_rate = aaf_writer::make_rational(audio_rate.num, audio_rate.den);
+    const std::int64_t total_samples = meta.total_samples;
+
+    std::vector<int> sizes = overlap_selections;
+    std::sort(sizes.begin(), sizes.end());
+    std::vector<std::pair<RegionList, std::string>> track_definitions;
+    for (int size : sizes) {
+        auto [a, b] = _build_ab_regions(edits, total_samples, size, meta.fps_string, meta.drop_frame);
+        track_definitions.emplace_back(std::move(a), track_name(size, "A"));
+        track_definitions.emplace_back(std::move(b), track_name(size, "B"));
+    }
+
+    const TemporaryWave wave;
+    wave.write(generate_silent_wav(total_samples, config::SAMPLE_RATE, config::MASTER_CHANNELS,
+                                   config::BIT_DEPTH));
+    const std::string name =
+        media_name && !media_name->empty() ? *media_name
+                                           : std::string(DEFAULT_MEDIA_PREFIX) + local_time_text();
+
+    aaf_writer::write_aaf_file(output_path, identity(), [&](aaf_writer::AafFile& file) {
+        auto source_mob = file.create_source_mob();
+        file.set_name(source_mob, name);
+        file.add_mob(source_mob);
+        file.import_wave_essence(source_mob, wave.path(), edit_rate);
+
+        auto master_mob = file.create_master_mob();
+        file.set_name(master_mob, name);
+        file.add_mob(master_mob);
+        auto master_slot = file.create_timeline_slot(master_mob, edit_rate, 1);
+        auto master_clip = file.create_source_clip();
+        file.set_length(master_clip, total_samples);
+        file.set_start_time(master_clip, 0);
+        file.set_source(master_clip, source_mob, 1);
+        file.set_segment(master_slot, std::move(master_clip));
+
+        auto composition = file.create_composition_mob();
+        file.set_name(composition, COMPOSITION_NAME);
+        file.add_mob(composition);
+        std::uint32_t slot_id = 1;
+        for (const auto& [regions, label] : track_definitions) {
+            auto slot = file.create_timeline_slot(composition, edit_rate, slot_id++);
+            file.set_slot_name(slot, label);
+            file.set_segment(slot, _make_sequence(file, regions, master_mob, 1));
+        }
+    });
 }
 
 }  // namespace raze::aaf

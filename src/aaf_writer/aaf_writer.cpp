@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "aaf_objects/file_writer.h"
+#include "aaf_objects/header.h"
 #include "aaf_objects/model.h"
 #include "aaf_objects/values.h"
 #include "aaf_writer/pro_tools.h"
@@ -92,14 +93,19 @@ void write_aaf_file(const std::filesystem::path& path, const Identity& identity,
 
 AafFile::AafFile(const Identity& identity)
 {
+    // Identification::ProductID of this program's files.
+    constexpr Auid PRODUCT_ID = auid("ee083a3a-528a-4931-acd3-0d3474ab1111");
     const auto utc = utc_now();
-    root_ = make_file_root(identity, pro_tools_container(), utc);
+    root_ = make_file_root({identity.company_name, identity.product_name,
+                            identity.product_version_string, identity.product_version_major,
+                            identity.product_version_minor, PRODUCT_ID},
+                           pro_tools_container(), utc);
     timestamp_ = timestamp_value(utc);
 }
 
-Mob AafFile::create_mob(const ClassId& kind)
+Mob AafFile::create_mob(const Auid& class_id, const char* class_name)
 {
-    auto mob = make_object(kind.id, kind.name);
+    auto mob = make_object(class_id, class_name);
     mob->set(Mob_Slots, StrongRefVector{});
     mob->set(Mob_LastModified, Data{timestamp_});
     mob->set(Mob_CreationTime, Data{timestamp_});
@@ -108,12 +114,12 @@ Mob AafFile::create_mob(const ClassId& kind)
     return {loose_mobs_.back().get()};
 }
 
-Mob AafFile::create_source_mob() { return create_mob(classes::SourceMob); }
-Mob AafFile::create_master_mob() { return create_mob(classes::MasterMob); }
+Mob AafFile::create_source_mob() { return create_mob(classes::SourceMob.id, classes::SourceMob.name); }
+Mob AafFile::create_master_mob() { return create_mob(classes::MasterMob.id, classes::MasterMob.name); }
 
 Mob AafFile::create_composition_mob()
 {
-    auto mob = create_mob(classes::CompositionMob);
+    auto mob = create_mob(classes::CompositionMob.id, classes::CompositionMob.name);
     mob.object->set(Mob_UsageCode, Data{auid_value(Usage_TopLevel)});
     return mob;
 }

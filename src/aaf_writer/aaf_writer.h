@@ -4,10 +4,10 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
-#include "aaf_objects/header.h"
 #include "aaf_objects/object.h"
 
 // The operations that the guide-track builder needs from an AAF writer:
@@ -15,7 +15,14 @@
 // Sound, and embedded PCM essence imported from a WAVE file.
 namespace raze::aaf_writer {
 
-using Identity = aaf_objects::Identity;
+// Who writes the file: the Header's Identification.
+struct Identity {
+    std::string company_name;
+    std::string product_name;
+    std::string product_version_string;
+    std::uint16_t product_version_major = 0;
+    std::uint16_t product_version_minor = 0;
+};
 
 // An AAF Rational (Int32 over Int32), as EditRate stores it.
 struct Rational {
@@ -93,7 +100,7 @@ private:
     friend void write_aaf_file(const std::filesystem::path&, const Identity&,
                                const std::function<void(AafFile&)>&);
     explicit AafFile(const Identity& identity);
-    Mob create_mob(const aaf_objects::ClassId& kind);
+    Mob create_mob(const aaf_objects::Auid& class_id, const char* class_name);
 
     aaf_objects::ObjectPtr root_;
     // Mobs created and not yet added to the ContentStorage.
