@@ -92,9 +92,9 @@ TEST(ObjectFile, WrittenTreeReadsBackWithEveryStoredForm)
     const auto tree = fixture_tree();
     ObjectFileWriter(dir / "tree.aaf").write(*tree);
 
-    EXPECT_EQ(dump(*tree), test::golden_text(GOLDEN_DIR / "fixture_tree.dump.txt", dump(*tree)));
+    EXPECT_EQ(dump(*tree), test::golden(GOLDEN_DIR / "fixture_tree.dump.txt", dump(*tree)));
     const auto structure = structure_of(dir / "tree.aaf");
-    EXPECT_EQ(structure, test::golden_text(GOLDEN_DIR / "fixture_tree.structure.txt", structure));
+    EXPECT_EQ(structure, test::golden(GOLDEN_DIR / "fixture_tree.structure.txt", structure));
 }
 
 TEST(ObjectFile, MetaDictionaryIsTheReferenceFilesOne)
@@ -111,7 +111,7 @@ TEST(ObjectFile, MetaDictionaryIsTheReferenceFilesOne)
     EXPECT_EQ(ours, reference);
 
     const auto meta = dump(*make_meta_dictionary());
-    EXPECT_EQ(meta, test::golden_text(GOLDEN_DIR / "meta_dictionary.dump.txt", meta));
+    EXPECT_EQ(meta, test::golden(GOLDEN_DIR / "meta_dictionary.dump.txt", meta));
 }
 
 TEST(ObjectFile, StreamOfTheWrongSizeIsAnError)

@@ -67,19 +67,6 @@ platform_utils::ProcessResult run_python(const std::vector<std::string>& args)
     return platform_utils::run_captured(RAZE_PYTHON3, args);
 }
 
-std::string golden_text(const std::filesystem::path& path, const std::string& actual)
-{
-    const char* update = std::getenv("RAZE_UPDATE_GOLDEN");
-    if (update != nullptr && std::string(update) == "1") {
-        std::filesystem::create_directories(path.parent_path());
-        std::ofstream(path, std::ios::binary) << actual;
-    }
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 std::filesystem::path shared_dir()
 {
     return std::filesystem::path(RAZE_SHARED_DIR);

@@ -43,11 +43,6 @@ std::string golden(const std::filesystem::path& path, const std::string& actual)
 // configure time) with `args`, capturing its standard output.
 platform_utils::ProcessResult run_python(const std::vector<std::string>& args);
 
-// The golden text at `path` to compare `actual` with. With RAZE_UPDATE_GOLDEN=1
-// in the environment it first writes `actual` there (creating folders), so
-// the comparison passes and the golden file is renewed.
-std::string golden_text(const std::filesystem::path& path, const std::string& actual);
-
 // The shared read-only reference data (aaf-reference/, eval-dev/).
 std::filesystem::path shared_dir();
 
