@@ -39,7 +39,7 @@ aaf_writer::Identity identity()
 // creation, so no other file is ever taken over; removed when the object
 // goes, a failure to remove it ignored.
 class TemporaryWave {
-public:
+  public:
     TemporaryWave()
     {
         std::random_device random;
@@ -49,7 +49,7 @@ public:
             std::snprintf(unique, sizeof unique, "%08x%08x", random(), random());
             auto candidate = folder / ("ruvevovivir_silence_" + std::string(unique) + ".wav");
             // "x": fail if the file exists (C11 exclusive mode, O_EXCL).
-            if (std::FILE* file = std::fopen(candidate.string().c_str(), "wbx")) {
+            if (std::FILE *file = std::fopen(candidate.string().c_str(), "wbx")) {
                 std::fclose(file);
                 path_ = std::move(candidate);
                 return;
@@ -62,22 +62,23 @@ public:
         std::error_code ignored;
         std::filesystem::remove(path_, ignored);
     }
-    TemporaryWave(const TemporaryWave&) = delete;
-    TemporaryWave& operator=(const TemporaryWave&) = delete;
+    TemporaryWave(const TemporaryWave &) = delete;
+    TemporaryWave &operator=(const TemporaryWave &) = delete;
 
-    const std::filesystem::path& path() const { return path_; }
+    const std::filesystem::path &path() const { return path_; }
 
-    void write(const std::string& bytes) const
+    void write(const std::string &bytes) const
     {
-        std::FILE* file = std::fopen(path_.string().c_str(), "wb");
-        if (!file) throw IoError("Cannot write the temporary file " + path_.string() + ".");
+        std::FILE *file = std::fopen(path_.string().c_str(), "wb");
+        if (!file)
+            throw IoError("Cannot write the temporary file " + path_.string() + ".");
         const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
         if (std::fclose(file) != 0 || !written) {
             throw IoError("Cannot write the temporary file " + path_.string() + ".");
         }
     }
 
-private:
+  private:
     std::filesystem::path path_;
 };
 
@@ -95,15 +96,16 @@ std::string local_time_text()
     return text;
 }
 
-}  // namespace
+} // namespace
 
-aaf_writer::Component _make_sequence(aaf_writer::AafFile& file, const RegionList& regions,
+aaf_writer::Component _make_sequence(aaf_writer::AafFile &file, const RegionList &regions,
                                      aaf_writer::Mob master_mob, std::uint32_t master_slot_id)
 {
     std::int64_t total = 0;
-    for (const auto& region : regions) total += region.length();
+    for (const auto &region : regions)
+        total += region.length();
     auto sequence = file.create_sequence(total);
-    for (const auto& region : regions) {
+    for (const auto &region : regions) {
         if (region.is_gap) {
             auto filler = file.create_filler();
             file.set_length(filler, region.length());
@@ -119,10 +121,9 @@ aaf_writer::Component _make_sequence(aaf_writer::AafFile& file, const RegionList
     return sequence;
 }
 
-void write_aaf(const std::string& output_path, const pipeline::VideoMeta& meta,
-               const std::vector<pipeline::Edit>& edits,
-               const std::vector<int>& overlap_selections,
-               const std::optional<std::string>& media_name)
+void write_aaf(const std::string &output_path, const pipeline::VideoMeta &meta,
+               const std::vector<pipeline::Edit> &edits, const std::vector<int> &overlap_selections,
+               const std::optional<std::string> &media_name)
 {
     if (overlap_selections.empty()) {
         throw InvalidValueError("At least one overlap selection is required.");
@@ -135,7 +136,8 @@ void write_aaf(const std::string& output_path, const pipeline::VideoMeta& meta,
     std::sort(sizes.begin(), sizes.end());
     std::vector<std::pair<RegionList, std::string>> track_definitions;
     for (int size : sizes) {
-        auto [a, b] = _build_ab_regions(edits, total_samples, size, meta.fps_string, meta.drop_frame);
+        auto [a, b] =
+            _build_ab_regions(edits, total_samples, size, meta.fps_string, meta.drop_frame);
         track_definitions.emplace_back(std::move(a), track_name(size, "A"));
         track_definitions.emplace_back(std::move(b), track_name(size, "B"));
     }
@@ -143,11 +145,11 @@ void write_aaf(const std::string& output_path, const pipeline::VideoMeta& meta,
     const TemporaryWave wave;
     wave.write(generate_silent_wav(total_samples, config::SAMPLE_RATE, config::MASTER_CHANNELS,
                                    config::BIT_DEPTH));
-    const std::string name =
-        media_name && !media_name->empty() ? *media_name
-                                           : std::string(DEFAULT_MEDIA_PREFIX) + local_time_text();
+    const std::string name = media_name && !media_name->empty()
+                                 ? *media_name
+                                 : std::string(DEFAULT_MEDIA_PREFIX) + local_time_text();
 
-    aaf_writer::write_aaf_file(output_path, identity(), [&](aaf_writer::AafFile& file) {
+    aaf_writer::write_aaf_file(output_path, identity(), [&](aaf_writer::AafFile &file) {
         auto source_mob = file.create_source_mob();
         file.set_name(source_mob, name);
         file.add_mob(source_mob);
@@ -167,7 +169,7 @@ void write_aaf(const std::string& output_path, const pipeline::VideoMeta& meta,
         file.set_name(composition, COMPOSITION_NAME);
         file.add_mob(composition);
         std::uint32_t slot_id = 1;
-        for (const auto& [regions, label] : track_definitions) {
+        for (const auto &[regions, label] : track_definitions) {
             auto slot = file.create_timeline_slot(composition, edit_rate, slot_id++);
             file.set_slot_name(slot, label);
             file.set_segment(slot, _make_sequence(file, regions, master_mob, 1));
@@ -175,4 +177,4 @@ void write_aaf(const std::string& output_path, const pipeline::VideoMeta& meta,
     });
 }
 
-}  // namespace raze::aaf
+} // namespace raze::aaf

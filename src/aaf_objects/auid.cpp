@@ -6,18 +6,23 @@
 
 namespace raze::aaf_objects {
 
-MobId make_mob_id()
+MobIdSource::MobIdSource()
 {
-    // Eight bytes from the clock and a random source together: unique between
-    // files written at the same time and between mobs of one file.
+    std::random_device device;
+    next_number_ = ((static_cast<std::uint64_t>(device()) << 32) ^ device()) +
+                   static_cast<std::uint64_t>(
+                       std::chrono::system_clock::now().time_since_epoch().count());
+    // Leave room to count up without wrapping around.
+    next_number_ &= ~std::uint64_t{0} >> 1;
+}
+
+MobId MobIdSource::next()
+{
     static constexpr std::array<std::uint8_t, 12> umid_label{
         0x06, 0x0a, 0x2b, 0x34, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x0f, 0x00};
     static constexpr std::array<std::uint8_t, 8> sdk_tail{0x06, 0x0e, 0x2b, 0x34,
                                                           0x7f, 0x7f, 0x2a, 0x80};
-    std::random_device device;
-    std::uint64_t number = (static_cast<std::uint64_t>(device()) << 32) ^ device() ^
-                           static_cast<std::uint64_t>(
-                               std::chrono::system_clock::now().time_since_epoch().count());
+    const std::uint64_t number = next_number_++;
     MobId id{};
     std::size_t at = 0;
     for (auto byte : umid_label) id[at++] = byte;
@@ -25,12 +30,12 @@ MobId make_mob_id()
     id[at++] = 0;     // instance number, three bytes
     id[at++] = 0;
     id[at++] = 0;
-    for (int i = 0; i < 8; ++i) id[at++] = static_cast<std::uint8_t>(number >> (8 * i));
+    for (int i = 7; i >= 0; --i) id[at++] = static_cast<std::uint8_t>(number >> (8 * i));
     for (auto byte : sdk_tail) id[at++] = byte;
     return id;
 }
 
-std::string to_hex(const std::uint8_t* data, std::size_t size)
+std::string to_hex(const std::uint8_t *data, std::size_t size)
 {
     static constexpr char digits[] = "0123456789abcdef";
     std::string text;
@@ -42,7 +47,7 @@ std::string to_hex(const std::uint8_t* data, std::size_t size)
     return text;
 }
 
-std::string auid_text(const Auid& a)
+std::string auid_text(const Auid &a)
 {
     char text[40];
     std::snprintf(text, sizeof text,
@@ -52,4 +57,4 @@ std::string auid_text(const Auid& a)
     return text;
 }
 
-}  // namespace raze::aaf_objects
+} // namespace raze::aaf_objects

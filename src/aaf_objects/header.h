@@ -32,9 +32,9 @@ struct Definition {
 // ObjectModelVersion 1, OperationalPattern EditProtocol) whose Dictionary
 // holds DataDef_Sound and DataDef_LegacySound, the PCM codec and
 // `container`: the definitions that the file's objects reference.
-ObjectPtr make_file_root(const Identity& identity, const Definition& container, const std::tm& utc);
+ObjectPtr make_file_root(const Identity &identity, const Definition &container, const std::tm &utc);
 
-Object& header_of(Object& root);
-Object& content_storage_of(Object& root);
+Object &header_of(Object &root);
+Object &content_storage_of(Object &root);
 
-}  // namespace raze::aaf_objects
+} // namespace raze::aaf_objects

@@ -47,38 +47,62 @@ constexpr PropertyId ExtElementValues{0x0020, "ElementValues"};
 
 struct KindClass {
     Auid id;
-    const char* name;
+    const char *name;
 };
 
 KindClass type_class(TypeKind kind)
 {
     switch (kind) {
-    case TypeKind::Integer: return {auid("0d010101-0204-0000-060e-2b3402060101"), "TypeDefinitionInteger"};
-    case TypeKind::StrongReference: return {auid("0d010101-0205-0000-060e-2b3402060101"), "TypeDefinitionStrongObjectReference"};
-    case TypeKind::WeakReference: return {auid("0d010101-0206-0000-060e-2b3402060101"), "TypeDefinitionWeakObjectReference"};
-    case TypeKind::Enumeration: return {auid("0d010101-0207-0000-060e-2b3402060101"), "TypeDefinitionEnumeration"};
-    case TypeKind::FixedArray: return {auid("0d010101-0208-0000-060e-2b3402060101"), "TypeDefinitionFixedArray"};
-    case TypeKind::VariableArray: return {auid("0d010101-0209-0000-060e-2b3402060101"), "TypeDefinitionVariableArray"};
-    case TypeKind::Set: return {auid("0d010101-020a-0000-060e-2b3402060101"), "TypeDefinitionSet"};
-    case TypeKind::String: return {auid("0d010101-020b-0000-060e-2b3402060101"), "TypeDefinitionString"};
-    case TypeKind::Stream: return {auid("0d010101-020c-0000-060e-2b3402060101"), "TypeDefinitionStream"};
-    case TypeKind::Record: return {auid("0d010101-020d-0000-060e-2b3402060101"), "TypeDefinitionRecord"};
-    case TypeKind::Rename: return {auid("0d010101-020e-0000-060e-2b3402060101"), "TypeDefinitionRename"};
-    case TypeKind::ExtendibleEnumeration: return {auid("0d010101-0220-0000-060e-2b3402060101"), "TypeDefinitionExtendibleEnumeration"};
-    case TypeKind::Indirect: return {auid("0d010101-0221-0000-060e-2b3402060101"), "TypeDefinitionIndirect"};
-    case TypeKind::Opaque: return {auid("0d010101-0222-0000-060e-2b3402060101"), "TypeDefinitionOpaque"};
-    case TypeKind::Character: return {auid("0d010101-0223-0000-060e-2b3402060101"), "TypeDefinitionCharacter"};
+    case TypeKind::Integer:
+        return {auid("0d010101-0204-0000-060e-2b3402060101"), "TypeDefinitionInteger"};
+    case TypeKind::StrongReference:
+        return {auid("0d010101-0205-0000-060e-2b3402060101"),
+                "TypeDefinitionStrongObjectReference"};
+    case TypeKind::WeakReference:
+        return {auid("0d010101-0206-0000-060e-2b3402060101"), "TypeDefinitionWeakObjectReference"};
+    case TypeKind::Enumeration:
+        return {auid("0d010101-0207-0000-060e-2b3402060101"), "TypeDefinitionEnumeration"};
+    case TypeKind::FixedArray:
+        return {auid("0d010101-0208-0000-060e-2b3402060101"), "TypeDefinitionFixedArray"};
+    case TypeKind::VariableArray:
+        return {auid("0d010101-0209-0000-060e-2b3402060101"), "TypeDefinitionVariableArray"};
+    case TypeKind::Set:
+        return {auid("0d010101-020a-0000-060e-2b3402060101"), "TypeDefinitionSet"};
+    case TypeKind::String:
+        return {auid("0d010101-020b-0000-060e-2b3402060101"), "TypeDefinitionString"};
+    case TypeKind::Stream:
+        return {auid("0d010101-020c-0000-060e-2b3402060101"), "TypeDefinitionStream"};
+    case TypeKind::Record:
+        return {auid("0d010101-020d-0000-060e-2b3402060101"), "TypeDefinitionRecord"};
+    case TypeKind::Rename:
+        return {auid("0d010101-020e-0000-060e-2b3402060101"), "TypeDefinitionRename"};
+    case TypeKind::ExtendibleEnumeration:
+        return {auid("0d010101-0220-0000-060e-2b3402060101"),
+                "TypeDefinitionExtendibleEnumeration"};
+    case TypeKind::Indirect:
+        return {auid("0d010101-0221-0000-060e-2b3402060101"), "TypeDefinitionIndirect"};
+    case TypeKind::Opaque:
+        return {auid("0d010101-0222-0000-060e-2b3402060101"), "TypeDefinitionOpaque"};
+    case TypeKind::Character:
+        return {auid("0d010101-0223-0000-060e-2b3402060101"), "TypeDefinitionCharacter"};
     }
     throw std::logic_error("unknown type kind");
 }
 
-WeakRef class_ref(const Auid& id) { return {class_definition_target(), auid_value(id)}; }
-WeakRef type_ref(const Auid& id) { return {type_definition_target(), auid_value(id)}; }
+WeakRef class_ref(const Auid &id)
+{
+    return {class_definition_target(), auid_value(id)};
+}
+WeakRef type_ref(const Auid &id)
+{
+    return {type_definition_target(), auid_value(id)};
+}
 
-ObjectPtr make_property_definition(const PropertyDefinition& definition)
+ObjectPtr make_property_definition(const PropertyDefinition &definition)
 {
     auto object = make_object(PROPERTY_DEFINITION, "PropertyDefinition");
-    if (definition.unique_identifier) object->set(IsUniqueIdentifier, Data{bool_value(true)});
+    if (definition.unique_identifier)
+        object->set(IsUniqueIdentifier, Data{bool_value(true)});
     object->set(LocalIdentification, Data{uint16_value(definition.pid)});
     object->set(IsOptional, Data{bool_value(definition.optional)});
     object->set(Type, Data{auid_value(definition.type)});
@@ -87,13 +111,13 @@ ObjectPtr make_property_definition(const PropertyDefinition& definition)
     return object;
 }
 
-ObjectPtr make_class_definition(const ClassDefinition& definition)
+ObjectPtr make_class_definition(const ClassDefinition &definition)
 {
     auto object = make_object(CLASS_DEFINITION, "ClassDefinition");
     object->set(IsConcrete, Data{bool_value(definition.concrete)});
     if (!definition.properties.empty()) {
         StrongRefSet properties{Identification.pid, {}};
-        for (const auto& property : definition.properties) {
+        for (const auto &property : definition.properties) {
             properties.objects.push_back(make_property_definition(property));
         }
         object->set(Properties, std::move(properties));
@@ -105,7 +129,7 @@ ObjectPtr make_class_definition(const ClassDefinition& definition)
 }
 
 // The properties peculiar to each kind, in the order the AAF SDK stores them.
-void set_kind_properties(Object& object, const TypeDefinition& definition)
+void set_kind_properties(Object &object, const TypeDefinition &definition)
 {
     switch (definition.kind) {
     case TypeKind::Integer:
@@ -122,7 +146,7 @@ void set_kind_properties(Object& object, const TypeDefinition& definition)
     case TypeKind::Enumeration: {
         std::vector<std::string_view> names;
         std::string values;
-        for (const auto& [name, value] : definition.enum_elements) {
+        for (const auto &[name, value] : definition.enum_elements) {
             names.push_back(name);
             values += int64_value(value);
         }
@@ -147,7 +171,7 @@ void set_kind_properties(Object& object, const TypeDefinition& definition)
     case TypeKind::Record: {
         std::vector<std::string_view> names;
         WeakRefVector types{type_definition_target(), {}};
-        for (const auto& [name, type] : definition.members) {
+        for (const auto &[name, type] : definition.members) {
             names.push_back(name);
             types.keys.push_back(auid_value(type));
         }
@@ -161,7 +185,7 @@ void set_kind_properties(Object& object, const TypeDefinition& definition)
     case TypeKind::ExtendibleEnumeration: {
         std::vector<std::string_view> names;
         std::vector<Auid> values;
-        for (const auto& [name, value] : definition.ext_elements) {
+        for (const auto &[name, value] : definition.ext_elements) {
             names.push_back(name);
             values.push_back(value);
         }
@@ -177,31 +201,38 @@ void set_kind_properties(Object& object, const TypeDefinition& definition)
     }
 }
 
-ObjectPtr make_type_definition(const TypeDefinition& definition)
+ObjectPtr make_type_definition(const TypeDefinition &definition)
 {
     const auto kind = type_class(definition.kind);
     auto object = make_object(kind.id, kind.name);
     set_kind_properties(*object, definition);
     object->set(Identification, Data{auid_value(definition.id)});
-    if (definition.description) object->set(Description, Data{string_value(definition.description)});
+    if (definition.description)
+        object->set(Description, Data{string_value(definition.description)});
     object->set(Name, Data{string_value(definition.name)});
     return object;
 }
 
-}  // namespace
+} // namespace
 
-WeakTarget class_definition_target() { return {{0x0001, ClassDefinitions.pid}, Identification.pid}; }
-WeakTarget type_definition_target() { return {{0x0001, TypeDefinitions.pid}, Identification.pid}; }
+WeakTarget class_definition_target()
+{
+    return {{0x0001, ClassDefinitions.pid}, Identification.pid};
+}
+WeakTarget type_definition_target()
+{
+    return {{0x0001, TypeDefinitions.pid}, Identification.pid};
+}
 
 ObjectPtr make_meta_dictionary()
 {
     auto meta = make_object(META_DICTIONARY, "MetaDictionary");
     StrongRefSet classes{Identification.pid, {}};
-    for (const auto& definition : class_definitions()) {
+    for (const auto &definition : class_definitions()) {
         classes.objects.push_back(make_class_definition(definition));
     }
     StrongRefSet types{Identification.pid, {}};
-    for (const auto& definition : type_definitions()) {
+    for (const auto &definition : type_definitions()) {
         types.objects.push_back(make_type_definition(definition));
     }
     meta->set(ClassDefinitions, std::move(classes));
@@ -209,4 +240,4 @@ ObjectPtr make_meta_dictionary()
     return meta;
 }
 
-}  // namespace raze::aaf_objects
+} // namespace raze::aaf_objects

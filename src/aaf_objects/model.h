@@ -9,29 +9,37 @@ namespace raze::aaf_objects {
 
 struct ClassId {
     Auid id;
-    const char* name;
+    const char *name;
 };
 
 namespace classes {
 inline constexpr ClassId Header{auid("0d010101-0101-2f00-060e-2b3402060101"), "Header"};
-inline constexpr ClassId Identification{auid("0d010101-0101-3000-060e-2b3402060101"), "Identification"};
-inline constexpr ClassId ContentStorage{auid("0d010101-0101-1800-060e-2b3402060101"), "ContentStorage"};
+inline constexpr ClassId Identification{auid("0d010101-0101-3000-060e-2b3402060101"),
+                                        "Identification"};
+inline constexpr ClassId ContentStorage{auid("0d010101-0101-1800-060e-2b3402060101"),
+                                        "ContentStorage"};
 inline constexpr ClassId Dictionary{auid("0d010101-0101-2200-060e-2b3402060101"), "Dictionary"};
-inline constexpr ClassId DataDefinition{auid("0d010101-0101-1b00-060e-2b3402060101"), "DataDefinition"};
-inline constexpr ClassId ContainerDefinition{auid("0d010101-0101-2000-060e-2b3402060101"), "ContainerDefinition"};
-inline constexpr ClassId CodecDefinition{auid("0d010101-0101-1f00-060e-2b3402060101"), "CodecDefinition"};
+inline constexpr ClassId DataDefinition{auid("0d010101-0101-1b00-060e-2b3402060101"),
+                                        "DataDefinition"};
+inline constexpr ClassId ContainerDefinition{auid("0d010101-0101-2000-060e-2b3402060101"),
+                                             "ContainerDefinition"};
+inline constexpr ClassId CodecDefinition{auid("0d010101-0101-1f00-060e-2b3402060101"),
+                                         "CodecDefinition"};
 inline constexpr ClassId SourceMob{auid("0d010101-0101-3700-060e-2b3402060101"), "SourceMob"};
 inline constexpr ClassId MasterMob{auid("0d010101-0101-3600-060e-2b3402060101"), "MasterMob"};
-inline constexpr ClassId CompositionMob{auid("0d010101-0101-3500-060e-2b3402060101"), "CompositionMob"};
-inline constexpr ClassId TimelineMobSlot{auid("0d010101-0101-3b00-060e-2b3402060101"), "TimelineMobSlot"};
+inline constexpr ClassId CompositionMob{auid("0d010101-0101-3500-060e-2b3402060101"),
+                                        "CompositionMob"};
+inline constexpr ClassId TimelineMobSlot{auid("0d010101-0101-3b00-060e-2b3402060101"),
+                                         "TimelineMobSlot"};
 inline constexpr ClassId Sequence{auid("0d010101-0101-0f00-060e-2b3402060101"), "Sequence"};
 inline constexpr ClassId Filler{auid("0d010101-0101-0900-060e-2b3402060101"), "Filler"};
 inline constexpr ClassId SourceClip{auid("0d010101-0101-1100-060e-2b3402060101"), "SourceClip"};
 inline constexpr ClassId EssenceData{auid("0d010101-0101-2300-060e-2b3402060101"), "EssenceData"};
-inline constexpr ClassId PCMDescriptor{auid("0d010101-0101-4800-060e-2b3402060101"), "PCMDescriptor"};
+inline constexpr ClassId PCMDescriptor{auid("0d010101-0101-4800-060e-2b3402060101"),
+                                       "PCMDescriptor"};
 // The class of the file's root storage; not an AAF class.
 inline constexpr ClassId Root{auid("b3b398a5-1c90-11d4-8053-080036210804"), "Root"};
-}  // namespace classes
+} // namespace classes
 
 namespace pids {
 // Root.
@@ -109,7 +117,7 @@ inline constexpr PropertyId SoundDescriptor_Channels{0x3d07, "Channels"};
 inline constexpr PropertyId PCMDescriptor_AverageBPS{0x3d09, "AverageBPS"};
 inline constexpr PropertyId PCMDescriptor_BlockAlign{0x3d0a, "BlockAlign"};
 inline constexpr PropertyId PCMDescriptor_SequenceOffset{0x3d0b, "SequenceOffset"};
-}  // namespace pids
+} // namespace pids
 
 // Where weak references to definitions point: the Dictionary's sets (root
 // pid 2, Header::Dictionary, then the set), keyed by
@@ -123,7 +131,8 @@ WeakTarget codec_definition_target();
 inline constexpr Auid DataDef_Sound = auid("01030202-0200-0000-060e-2b3404010101");
 inline constexpr Auid DataDef_LegacySound = auid("78e1ebe1-6cef-11d2-807d-006008143e6f");
 inline constexpr Auid CodecDef_PCM = auid("90ac17c8-e3e2-4596-9e9e-a6dd1c70c892");
-inline constexpr Auid OperationalPattern_EditProtocol = auid("0d011201-0100-0000-060e-2b3404010105");
+inline constexpr Auid OperationalPattern_EditProtocol =
+    auid("0d011201-0100-0000-060e-2b3404010105");
 inline constexpr Auid Usage_TopLevel = auid("0d010102-0101-0700-060e-2b3404010101");
 
-}  // namespace raze::aaf_objects
+} // namespace raze::aaf_objects

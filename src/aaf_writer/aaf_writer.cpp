@@ -9,8 +9,8 @@
 #include "aaf_objects/model.h"
 #include "aaf_objects/values.h"
 #include "aaf_writer/pro_tools.h"
-#include "aaf_writer/wave_essence.h"
 #include "errors/errors.h"
+#include "wave/wave_reader.h"
 
 namespace raze::aaf_writer {
 
@@ -38,30 +38,40 @@ std::tm utc_now()
     return utc;
 }
 
-std::string rational_bytes(Rational rate) { return rational_value(rate.numerator, rate.denominator); }
-
-WeakRef sound_definition() { return {data_definition_target(), auid_value(DataDef_Sound)}; }
-
-ObjectPtr& must_hold(Component& component)
+std::string rational_bytes(Rational rate)
 {
-    if (!component.object) throw std::logic_error("an AAF component was already handed over");
+    return rational_value(rate.numerator, rate.denominator);
+}
+
+WeakRef sound_definition()
+{
+    return {data_definition_target(), auid_value(DataDef_Sound)};
+}
+
+ObjectPtr &must_hold(Component &component)
+{
+    if (!component.object)
+        throw std::logic_error("an AAF component was already handed over");
     return component.object;
 }
 
 // Copies the sample data of a WAVE file block by block.
-StreamSource wave_samples(const std::filesystem::path& path, const WaveEssence& essence)
+StreamSource wave_samples(const std::filesystem::path &path, const wave::WaveInfo &essence)
 {
-    return [path, essence](const std::function<void(std::string_view)>& emit) {
+    return [path, essence](const std::function<void(std::string_view)> &emit) {
         std::ifstream in(path, std::ios::binary);
         in.seekg(static_cast<std::streamoff>(essence.data_offset));
-        if (!in) throw IoError("Cannot read the silent master " + path.string() + ".");
+        if (!in)
+            throw IoError("Cannot read the WAVE file " + path.string() + ".");
         std::string block(COPY_BLOCK_SIZE, '\0');
         std::uint64_t remaining = essence.data_size;
         while (remaining > 0) {
-            const auto size = static_cast<std::size_t>(std::min<std::uint64_t>(remaining, block.size()));
+            const auto size =
+                static_cast<std::size_t>(std::min<std::uint64_t>(remaining, block.size()));
             in.read(block.data(), static_cast<std::streamsize>(size));
             if (static_cast<std::size_t>(in.gcount()) != size) {
-                throw IoError("The silent master " + path.string() + " ended early.");
+                throw IoError("The WAVE file " + path.string() +
+                              " ended before its sample data did.");
             }
             emit(std::string_view(block.data(), size));
             remaining -= size;
@@ -69,7 +79,7 @@ StreamSource wave_samples(const std::filesystem::path& path, const WaveEssence& 
     };
 }
 
-}  // namespace
+} // namespace
 
 Rational make_rational(std::int64_t numerator, std::int64_t denominator)
 {
@@ -82,8 +92,8 @@ Rational make_rational(std::int64_t numerator, std::int64_t denominator)
     return {static_cast<std::int32_t>(numerator), static_cast<std::int32_t>(denominator)};
 }
 
-void write_aaf_file(const std::filesystem::path& path, const Identity& identity,
-                    const std::function<void(AafFile&)>& build)
+void write_aaf_file(const std::filesystem::path &path, const Identity &identity,
+                    const std::function<void(AafFile &)> &build)
 {
     ObjectFileWriter writer(path);
     AafFile file(identity);
@@ -91,7 +101,7 @@ void write_aaf_file(const std::filesystem::path& path, const Identity& identity,
     writer.write(*file.root_);
 }
 
-AafFile::AafFile(const Identity& identity)
+AafFile::AafFile(const Identity &identity)
 {
     // Identification::ProductID of this program's files.
     constexpr Auid PRODUCT_ID = auid("ee083a3a-528a-4931-acd3-0d3474ab1111");
@@ -103,19 +113,25 @@ AafFile::AafFile(const Identity& identity)
     timestamp_ = timestamp_value(utc);
 }
 
-Mob AafFile::create_mob(const Auid& class_id, const char* class_name)
+Mob AafFile::create_mob(const Auid &class_id, const char *class_name)
 {
     auto mob = make_object(class_id, class_name);
     mob->set(Mob_Slots, StrongRefVector{});
     mob->set(Mob_LastModified, Data{timestamp_});
     mob->set(Mob_CreationTime, Data{timestamp_});
-    mob->set(Mob_MobID, Data{mob_id_value(make_mob_id())});
+    mob->set(Mob_MobID, Data{mob_id_value(mob_ids_.next())});
     loose_mobs_.push_back(std::move(mob));
     return {loose_mobs_.back().get()};
 }
 
-Mob AafFile::create_source_mob() { return create_mob(classes::SourceMob.id, classes::SourceMob.name); }
-Mob AafFile::create_master_mob() { return create_mob(classes::MasterMob.id, classes::MasterMob.name); }
+Mob AafFile::create_source_mob()
+{
+    return create_mob(classes::SourceMob.id, classes::SourceMob.name);
+}
+Mob AafFile::create_master_mob()
+{
+    return create_mob(classes::MasterMob.id, classes::MasterMob.name);
+}
 
 Mob AafFile::create_composition_mob()
 {
@@ -132,34 +148,40 @@ void AafFile::set_name(Mob mob, std::string_view name)
 void AafFile::add_mob(Mob mob)
 {
     auto found = std::find_if(loose_mobs_.begin(), loose_mobs_.end(),
-                              [&](const ObjectPtr& loose) { return loose.get() == mob.object; });
-    if (found == loose_mobs_.end()) throw std::logic_error("an AAF mob was added twice");
-    content_storage_of(*root_).get<StrongRefSet>(ContentStorage_Mobs.pid).objects.push_back(
-        std::move(*found));
+                              [&](const ObjectPtr &loose) { return loose.get() == mob.object; });
+    if (found == loose_mobs_.end())
+        throw std::logic_error("an AAF mob was added twice");
+    content_storage_of(*root_)
+        .get<StrongRefSet>(ContentStorage_Mobs.pid)
+        .objects.push_back(std::move(*found));
     loose_mobs_.erase(found);
 }
 
-void AafFile::import_wave_essence(Mob source_mob, const std::filesystem::path& wave_path,
+void AafFile::import_wave_essence(Mob source_mob, const std::filesystem::path &wave_path,
                                   Rational edit_rate)
 {
-    const WaveEssence essence = read_wave_essence(wave_path);
+    const wave::WaveInfo essence = wave::read_wave_info(wave_path);
     const auto mob_id = source_mob.object->get<Data>(Mob_MobID.pid).bytes;
 
     // The descriptor's Length counts sample frames at its SampleRate, the
     // audio rate; the slot's clip counts edit units of `edit_rate`.
     auto descriptor = make_object(classes::PCMDescriptor.id, classes::PCMDescriptor.name);
-    descriptor->set(PCMDescriptor_AverageBPS,
-                    Data{uint32_value(essence.sample_rate * essence.block_align)});
-    descriptor->set(PCMDescriptor_BlockAlign, Data{uint16_value(essence.block_align)});
-    descriptor->set(SoundDescriptor_QuantizationBits, Data{uint32_value(essence.bits_per_sample)});
+    descriptor->set(
+        PCMDescriptor_AverageBPS,
+        Data{uint32_value(static_cast<std::uint32_t>(essence.sample_rate * essence.block_align))});
+    descriptor->set(PCMDescriptor_BlockAlign,
+                    Data{uint16_value(static_cast<std::uint16_t>(essence.block_align))});
+    descriptor->set(SoundDescriptor_QuantizationBits,
+                    Data{uint32_value(static_cast<std::uint32_t>(essence.bits_per_sample))});
     descriptor->set(SoundDescriptor_AudioSamplingRate,
                     Data{rational_value(static_cast<std::int32_t>(essence.sample_rate), 1)});
-    descriptor->set(SoundDescriptor_Channels, Data{uint32_value(essence.channels)});
+    descriptor->set(SoundDescriptor_Channels,
+                    Data{uint32_value(static_cast<std::uint32_t>(essence.channels))});
     descriptor->set(FileDescriptor_ContainerFormat,
                     WeakRef{container_definition_target(), auid_value(pro_tools_container().id)});
     descriptor->set(FileDescriptor_CodecDefinition,
                     WeakRef{codec_definition_target(), auid_value(CodecDef_PCM)});
-    descriptor->set(FileDescriptor_Length, Data{int64_value(static_cast<std::int64_t>(essence.frames))});
+    descriptor->set(FileDescriptor_Length, Data{int64_value(essence.frame_count)});
     descriptor->set(FileDescriptor_SampleRate,
                     Data{rational_value(static_cast<std::int32_t>(essence.sample_rate), 1)});
     add_pro_tools_descriptor_properties(*descriptor, essence.channels);
@@ -167,7 +189,7 @@ void AafFile::import_wave_essence(Mob source_mob, const std::filesystem::path& w
 
     // Exact conversion of the frame count to edit units, rounded down.
     const auto length = static_cast<std::int64_t>(
-        static_cast<Int128>(essence.frames) * edit_rate.numerator /
+        static_cast<Int128>(essence.frame_count) * edit_rate.numerator /
         (static_cast<Int128>(edit_rate.denominator) * essence.sample_rate));
     // The end of the source chain: a clip that references no further mob
     // (a zero SourceID and SourceMobSlotID 0).
@@ -181,18 +203,20 @@ void AafFile::import_wave_essence(Mob source_mob, const std::filesystem::path& w
     auto data = make_object(classes::EssenceData.id, classes::EssenceData.name);
     data->set(EssenceData_Data, Stream{essence.data_size, wave_samples(wave_path, essence)});
     data->set(EssenceData_MobID, Data{mob_id});
-    content_storage_of(*root_).get<StrongRefSet>(ContentStorage_EssenceData.pid).objects.push_back(
-        std::move(data));
+    content_storage_of(*root_)
+        .get<StrongRefSet>(ContentStorage_EssenceData.pid)
+        .objects.push_back(std::move(data));
 }
 
 Slot AafFile::create_timeline_slot(Mob mob, Rational edit_rate, std::uint32_t slot_id)
 {
-    auto& slots = mob.object->get<StrongRefVector>(Mob_Slots.pid).objects;
+    auto &slots = mob.object->get<StrongRefVector>(Mob_Slots.pid).objects;
     auto slot = make_object(classes::TimelineMobSlot.id, classes::TimelineMobSlot.name);
     slot->set(TimelineMobSlot_Origin, Data{int64_value(0)});
     slot->set(TimelineMobSlot_EditRate, Data{rational_bytes(edit_rate)});
     // Audio slots carry their track number; the Edit Protocol requires it.
-    slot->set(MobSlot_PhysicalTrackNumber, Data{uint32_value(static_cast<std::uint32_t>(slots.size() + 1))});
+    slot->set(MobSlot_PhysicalTrackNumber,
+              Data{uint32_value(static_cast<std::uint32_t>(slots.size() + 1))});
     slot->set(MobSlot_SlotID, Data{uint32_value(slot_id)});
     slots.push_back(std::move(slot));
     return {slots.back().get()};
@@ -236,27 +260,28 @@ Component AafFile::create_source_clip()
     return clip;
 }
 
-void AafFile::set_length(Component& component, std::int64_t length)
+void AafFile::set_length(Component &component, std::int64_t length)
 {
     must_hold(component)->set(Component_Length, Data{int64_value(length)});
 }
 
-void AafFile::set_start_time(Component& source_clip, std::int64_t start_time)
+void AafFile::set_start_time(Component &source_clip, std::int64_t start_time)
 {
     must_hold(source_clip)->set(SourceClip_StartTime, Data{int64_value(start_time)});
 }
 
-void AafFile::set_source(Component& source_clip, Mob mob, std::uint32_t slot_id)
+void AafFile::set_source(Component &source_clip, Mob mob, std::uint32_t slot_id)
 {
-    auto& clip = *must_hold(source_clip);
+    auto &clip = *must_hold(source_clip);
     clip.set(SourceReference_SourceMobSlotID, Data{uint32_value(slot_id)});
     clip.set(SourceReference_SourceID, Data{mob.object->get<Data>(Mob_MobID.pid).bytes});
 }
 
-void AafFile::append_component(Component& sequence, Component component)
+void AafFile::append_component(Component &sequence, Component component)
 {
-    must_hold(sequence)->get<StrongRefVector>(Sequence_Components.pid).objects.push_back(
-        std::move(must_hold(component)));
+    must_hold(sequence)
+        ->get<StrongRefVector>(Sequence_Components.pid)
+        .objects.push_back(std::move(must_hold(component)));
 }
 
-}  // namespace raze::aaf_writer
+} // namespace raze::aaf_writer
