@@ -79,11 +79,11 @@ using MobId = std::array<std::uint8_t, 32>;
 // order within one: readers that list a set's mobs by key list them in the
 // order they were made.
 class MobIdSource {
-public:
+  public:
     MobIdSource();
     MobId next();
 
-private:
+  private:
     std::uint64_t next_number_;
 };
 
