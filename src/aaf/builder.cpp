@@ -49,7 +49,7 @@ class TemporaryWave {
             std::snprintf(unique, sizeof unique, "%08x%08x", random(), random());
             auto candidate = folder / ("ruvevovivir_silence_" + std::string(unique) + ".wav");
             // "x": fail if the file exists (C11 exclusive mode, O_EXCL).
-            if (std::FILE *file = std::fopen(candidate.string().c_str(), "wbx")) {
+            if (std::FILE* file = std::fopen(candidate.string().c_str(), "wbx")) {
                 std::fclose(file);
                 path_ = std::move(candidate);
                 return;
@@ -62,14 +62,14 @@ class TemporaryWave {
         std::error_code ignored;
         std::filesystem::remove(path_, ignored);
     }
-    TemporaryWave(const TemporaryWave &) = delete;
-    TemporaryWave &operator=(const TemporaryWave &) = delete;
+    TemporaryWave(const TemporaryWave&) = delete;
+    TemporaryWave& operator=(const TemporaryWave&) = delete;
 
-    const std::filesystem::path &path() const { return path_; }
+    const std::filesystem::path& path() const { return path_; }
 
-    void write(const std::string &bytes) const
+    void write(const std::string& bytes) const
     {
-        std::FILE *file = std::fopen(path_.string().c_str(), "wb");
+        std::FILE* file = std::fopen(path_.string().c_str(), "wb");
         if (!file)
             throw IoError("Cannot write the temporary file " + path_.string() + ".");
         const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
@@ -96,16 +96,16 @@ std::string local_time_text()
     return text;
 }
 
-} // namespace
+}  // namespace
 
-aaf_writer::Component _make_sequence(aaf_writer::AafFile &file, const RegionList &regions,
+aaf_writer::Component _make_sequence(aaf_writer::AafFile& file, const RegionList& regions,
                                      aaf_writer::Mob master_mob, std::uint32_t master_slot_id)
 {
     std::int64_t total = 0;
-    for (const auto &region : regions)
+    for (const auto& region : regions)
         total += region.length();
     auto sequence = file.create_sequence(total);
-    for (const auto &region : regions) {
+    for (const auto& region : regions) {
         if (region.is_gap) {
             auto filler = file.create_filler();
             file.set_length(filler, region.length());
@@ -121,9 +121,9 @@ aaf_writer::Component _make_sequence(aaf_writer::AafFile &file, const RegionList
     return sequence;
 }
 
-void write_aaf(const std::string &output_path, const pipeline::VideoMeta &meta,
-               const std::vector<pipeline::Edit> &edits, const std::vector<int> &overlap_selections,
-               const std::optional<std::string> &media_name)
+void write_aaf(const std::string& output_path, const pipeline::VideoMeta& meta,
+               const std::vector<pipeline::Edit>& edits, const std::vector<int>& overlap_selections,
+               const std::optional<std::string>& media_name)
 {
     if (overlap_selections.empty()) {
         throw InvalidValueError("At least one overlap selection is required.");
@@ -149,7 +149,7 @@ void write_aaf(const std::string &output_path, const pipeline::VideoMeta &meta,
                                  ? *media_name
                                  : std::string(DEFAULT_MEDIA_PREFIX) + local_time_text();
 
-    aaf_writer::write_aaf_file(output_path, identity(), [&](aaf_writer::AafFile &file) {
+    aaf_writer::write_aaf_file(output_path, identity(), [&](aaf_writer::AafFile& file) {
         auto source_mob = file.create_source_mob();
         file.set_name(source_mob, name);
         file.add_mob(source_mob);
@@ -169,7 +169,7 @@ void write_aaf(const std::string &output_path, const pipeline::VideoMeta &meta,
         file.set_name(composition, COMPOSITION_NAME);
         file.add_mob(composition);
         std::uint32_t slot_id = 1;
-        for (const auto &[regions, label] : track_definitions) {
+        for (const auto& [regions, label] : track_definitions) {
             auto slot = file.create_timeline_slot(composition, edit_rate, slot_id++);
             file.set_slot_name(slot, label);
             file.set_segment(slot, _make_sequence(file, regions, master_mob, 1));
@@ -177,4 +177,4 @@ void write_aaf(const std::string &output_path, const pipeline::VideoMeta &meta,
     });
 }
 
-} // namespace raze::aaf
+}  // namespace raze::aaf

@@ -25,11 +25,11 @@ config::Rational _audio_rate();
 // One track's Sound Sequence in `file`: its Length the sum of the regions'
 // lengths, a Filler per gap and a SourceClip per clip (StartTime 0, playing
 // slot `master_slot_id` of `master_mob`), in region order.
-aaf_writer::Component _make_sequence(aaf_writer::AafFile &file, const RegionList &regions,
+aaf_writer::Component _make_sequence(aaf_writer::AafFile& file, const RegionList& regions,
                                      aaf_writer::Mob master_mob, std::uint32_t master_slot_id);
 
-void write_aaf(const std::string &output_path, const pipeline::VideoMeta &meta,
-               const std::vector<pipeline::Edit> &edits, const std::vector<int> &overlap_selections,
-               const std::optional<std::string> &media_name = std::nullopt);
+void write_aaf(const std::string& output_path, const pipeline::VideoMeta& meta,
+               const std::vector<pipeline::Edit>& edits, const std::vector<int>& overlap_selections,
+               const std::optional<std::string>& media_name = std::nullopt);
 
-} // namespace raze::aaf
+}  // namespace raze::aaf

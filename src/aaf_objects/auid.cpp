@@ -27,8 +27,8 @@ MobId MobIdSource::next()
     std::size_t at = 0;
     for (auto byte : umid_label)
         id[at++] = byte;
-    id[at++] = 0x13; // length of the rest of the basic UMID
-    id[at++] = 0;    // instance number, three bytes
+    id[at++] = 0x13;  // length of the rest of the basic UMID
+    id[at++] = 0;     // instance number, three bytes
     id[at++] = 0;
     id[at++] = 0;
     for (int i = 7; i >= 0; --i)
@@ -38,7 +38,7 @@ MobId MobIdSource::next()
     return id;
 }
 
-std::string to_hex(const std::uint8_t *data, std::size_t size)
+std::string to_hex(const std::uint8_t* data, std::size_t size)
 {
     static constexpr char digits[] = "0123456789abcdef";
     std::string text;
@@ -50,7 +50,7 @@ std::string to_hex(const std::uint8_t *data, std::size_t size)
     return text;
 }
 
-std::string auid_text(const Auid &a)
+std::string auid_text(const Auid& a)
 {
     char text[40];
     std::snprintf(text, sizeof text,
@@ -60,4 +60,4 @@ std::string auid_text(const Auid &a)
     return text;
 }
 
-} // namespace raze::aaf_objects
+}  // namespace raze::aaf_objects

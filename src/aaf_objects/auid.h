@@ -47,7 +47,7 @@ consteval Auid auid(const char (&text)[37])
             return static_cast<unsigned>(c - 'A' + 10);
         throw "not a hex digit";
     };
-    std::array<std::uint8_t, 16> value{}; // in text order
+    std::array<std::uint8_t, 16> value{};  // in text order
     int at = 0;
     for (int i = 0; i < 36; ++i) {
         if (i == 8 || i == 13 || i == 18 || i == 23) {
@@ -88,13 +88,13 @@ class MobIdSource {
 };
 
 // The text of stored bytes, two lower-case hex digits per byte.
-std::string to_hex(const std::uint8_t *data, std::size_t size);
-template <std::size_t N> std::string to_hex(const std::array<std::uint8_t, N> &bytes)
+std::string to_hex(const std::uint8_t* data, std::size_t size);
+template <std::size_t N> std::string to_hex(const std::array<std::uint8_t, N>& bytes)
 {
     return to_hex(bytes.data(), N);
 }
 
 // The registry form of an AUID, 0D010101-0101-2F00-060E-2B3402060101.
-std::string auid_text(const Auid &auid);
+std::string auid_text(const Auid& auid);
 
-} // namespace raze::aaf_objects
+}  // namespace raze::aaf_objects

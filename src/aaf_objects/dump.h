@@ -11,6 +11,6 @@ namespace raze::aaf_objects {
 // stored form, value as hex bytes; weak references as target path and key;
 // streams by size), children indented under their property. Set elements
 // appear in ascending key order, as the set index lists them.
-std::string dump(const Object &root);
+std::string dump(const Object& root);
 
-} // namespace raze::aaf_objects
+}  // namespace raze::aaf_objects

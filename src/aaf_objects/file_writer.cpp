@@ -16,9 +16,9 @@ using cfb::CompoundFileWriter;
 // streamed (MS-CFB mini-stream cutoff of a version 4 file).
 constexpr std::uint64_t SMALL_STREAM_LIMIT = 4096;
 
-std::string set_key(const Object &element, std::uint16_t key_pid)
+std::string set_key(const Object& element, std::uint16_t key_pid)
 {
-    const auto *key = element.find(key_pid);
+    const auto* key = element.find(key_pid);
     if (!key || !std::holds_alternative<Data>(key->value)) {
         throw std::logic_error(element.class_name + " in a set lacks its key property");
     }
@@ -27,34 +27,34 @@ std::string set_key(const Object &element, std::uint16_t key_pid)
 
 class TreeWriter {
   public:
-    explicit TreeWriter(CompoundFileWriter &file) : file_(file) {}
+    explicit TreeWriter(CompoundFileWriter& file) : file_(file) {}
 
-    void write_object(CompoundFileWriter::EntryId storage, const Object &object)
+    void write_object(CompoundFileWriter::EntryId storage, const Object& object)
     {
         std::vector<PropertyEntry> entries;
-        for (const auto &property : object.properties) {
+        for (const auto& property : object.properties) {
             entries.push_back(
                 {property.id.pid, stored_form(property.value), write_value(storage, property)});
         }
         file_.add_stream(storage, "properties", properties_stream(entries));
     }
 
-    const ReferencedProperties &referenced() const { return referenced_; }
+    const ReferencedProperties& referenced() const { return referenced_; }
 
   private:
     // Writes what a property keeps outside the properties stream and returns
     // the value its entry holds.
-    std::string write_value(CompoundFileWriter::EntryId storage, const Property &property)
+    std::string write_value(CompoundFileWriter::EntryId storage, const Property& property)
     {
-        const Value &value = property.value;
-        if (const auto *data = std::get_if<Data>(&value))
+        const Value& value = property.value;
+        if (const auto* data = std::get_if<Data>(&value))
             return data->bytes;
-        if (const auto *strong = std::get_if<StrongRef>(&value)) {
+        if (const auto* strong = std::get_if<StrongRef>(&value)) {
             const auto name = property_storage_name(property.id, false);
             write_child(storage, name, *strong->object);
             return string_value(name);
         }
-        if (const auto *vector = std::get_if<StrongRefVector>(&value)) {
+        if (const auto* vector = std::get_if<StrongRefVector>(&value)) {
             const auto name = property_storage_name(property.id, true);
             for (std::size_t i = 0; i < vector->objects.size(); ++i) {
                 write_child(storage, element_storage_name(name, static_cast<std::uint32_t>(i)),
@@ -64,7 +64,7 @@ class TreeWriter {
                              vector_index(static_cast<std::uint32_t>(vector->objects.size())));
             return string_value(name);
         }
-        if (const auto *set = std::get_if<StrongRefSet>(&value)) {
+        if (const auto* set = std::get_if<StrongRefSet>(&value)) {
             const auto name = property_storage_name(property.id, true);
             std::vector<std::string> keys;
             for (std::size_t i = 0; i < set->objects.size(); ++i) {
@@ -75,31 +75,31 @@ class TreeWriter {
             file_.add_stream(storage, name + " index", set_index(set->key_pid, keys));
             return string_value(name);
         }
-        if (const auto *weak = std::get_if<WeakRef>(&value)) {
+        if (const auto* weak = std::get_if<WeakRef>(&value)) {
             return weak_reference_value(referenced_.tag(weak->target), weak->target.key_pid,
                                         weak->key);
         }
-        if (const auto *weak_vector = std::get_if<WeakRefVector>(&value)) {
+        if (const auto* weak_vector = std::get_if<WeakRefVector>(&value)) {
             const auto name = property_storage_name(property.id, true);
             file_.add_stream(storage, name + " index",
                              weak_vector_index(referenced_.tag(weak_vector->target),
                                                weak_vector->target.key_pid, weak_vector->keys));
             return string_value(name);
         }
-        const auto &stream = std::get<Stream>(value);
+        const auto& stream = std::get<Stream>(value);
         const auto name = property_storage_name(property.id, false);
         write_stream(storage, name, stream);
         return uint8_value(STREAM_BYTE_ORDER_UNSPECIFIED) + string_value(name);
     }
 
-    void write_child(CompoundFileWriter::EntryId parent, const std::string &name,
-                     const Object &child)
+    void write_child(CompoundFileWriter::EntryId parent, const std::string& name,
+                     const Object& child)
     {
         write_object(file_.add_storage(parent, name, child.class_id), child);
     }
 
-    void write_stream(CompoundFileWriter::EntryId storage, const std::string &name,
-                      const Stream &stream)
+    void write_stream(CompoundFileWriter::EntryId storage, const std::string& name,
+                      const Stream& stream)
     {
         std::uint64_t written = 0;
         if (stream.size < SMALL_STREAM_LIMIT) {
@@ -110,7 +110,7 @@ class TreeWriter {
             file_.add_stream(storage, name, bytes);
             return;
         }
-        auto &sink = file_.begin_stream(storage, name);
+        auto& sink = file_.begin_stream(storage, name);
         stream.source([&](std::string_view piece) {
             written += piece.size();
             sink.write(piece);
@@ -119,7 +119,7 @@ class TreeWriter {
         file_.end_stream();
     }
 
-    static void check_size(const Stream &stream, std::uint64_t written)
+    static void check_size(const Stream& stream, std::uint64_t written)
     {
         if (written != stream.size) {
             throw std::logic_error("an AAF data stream produced " + std::to_string(written) +
@@ -127,27 +127,27 @@ class TreeWriter {
         }
     }
 
-    CompoundFileWriter &file_;
+    CompoundFileWriter& file_;
     ReferencedProperties referenced_;
 };
 
-} // namespace
+}  // namespace
 
 struct ObjectFileWriter::Container {
-    explicit Container(const std::filesystem::path &path) : file(path, AAF_FILE_SIGNATURE_4K) {}
+    explicit Container(const std::filesystem::path& path) : file(path, AAF_FILE_SIGNATURE_4K) {}
     CompoundFileWriter file;
 };
 
-ObjectFileWriter::ObjectFileWriter(const std::filesystem::path &path)
+ObjectFileWriter::ObjectFileWriter(const std::filesystem::path& path)
     : container_(std::make_unique<Container>(path))
 {
 }
 
 ObjectFileWriter::~ObjectFileWriter() = default;
 
-void ObjectFileWriter::write(const Object &root)
+void ObjectFileWriter::write(const Object& root)
 {
-    auto &file = container_->file;
+    auto& file = container_->file;
     file.set_clsid(file.root(), root.class_id);
     TreeWriter writer(file);
     writer.write_object(file.root(), root);
@@ -155,4 +155,4 @@ void ObjectFileWriter::write(const Object &root)
     file.close();
 }
 
-} // namespace raze::aaf_objects
+}  // namespace raze::aaf_objects

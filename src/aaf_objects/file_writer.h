@@ -24,21 +24,21 @@ inline constexpr Auid AAF_ROOT_CLSID =
 // file system come as IoError.
 class ObjectFileWriter {
   public:
-    explicit ObjectFileWriter(const std::filesystem::path &path);
+    explicit ObjectFileWriter(const std::filesystem::path& path);
     ~ObjectFileWriter();
-    ObjectFileWriter(const ObjectFileWriter &) = delete;
-    ObjectFileWriter &operator=(const ObjectFileWriter &) = delete;
+    ObjectFileWriter(const ObjectFileWriter&) = delete;
+    ObjectFileWriter& operator=(const ObjectFileWriter&) = delete;
 
     // Stores `root` (the object whose properties are the MetaDictionary, pid
     // 1, and the Header, pid 2): each object a storage whose CLSID is its
     // class, with its "properties" stream, the index streams of its
     // collections and its data streams; the root also gets the "referenced
     // properties" table. Then completes the file; call it once.
-    void write(const Object &root);
+    void write(const Object& root);
 
   private:
     struct Container;
     std::unique_ptr<Container> container_;
 };
 
-} // namespace raze::aaf_objects
+}  // namespace raze::aaf_objects

@@ -13,17 +13,17 @@ using namespace pids;
 
 // Identification::Platform: the system the file was written on.
 #if defined(_WIN32)
-constexpr const char *PLATFORM = "Windows";
+constexpr const char* PLATFORM = "Windows";
 #elif defined(__APPLE__)
-constexpr const char *PLATFORM = "macOS";
+constexpr const char* PLATFORM = "macOS";
 #else
-constexpr const char *PLATFORM = "Linux";
+constexpr const char* PLATFORM = "Linux";
 #endif
 
 // ProductReleaseType VersionReleased (AAF Object Specification, "ProductVersion").
 constexpr std::uint8_t VERSION_RELEASED = 1;
 
-ObjectPtr make_definition(const ClassId &kind, const Definition &definition)
+ObjectPtr make_definition(const ClassId& kind, const Definition& definition)
 {
     auto object = make_object(kind.id, kind.name);
     object->set(DefinitionObject_Identification, Data{auid_value(definition.id)});
@@ -32,7 +32,7 @@ ObjectPtr make_definition(const ClassId &kind, const Definition &definition)
     return object;
 }
 
-ObjectPtr make_dictionary(const Definition &container)
+ObjectPtr make_dictionary(const Definition& container)
 {
     auto dictionary = make_object(classes::Dictionary.id, classes::Dictionary.name);
 
@@ -67,11 +67,11 @@ ObjectPtr make_dictionary(const Definition &container)
     return dictionary;
 }
 
-ObjectPtr make_identification(const Identity &identity, const std::tm &utc)
+ObjectPtr make_identification(const Identity& identity, const Auid& product_id, const std::tm& utc)
 {
     std::random_device device;
     Auid generation{};
-    for (auto &byte : generation)
+    for (auto& byte : generation)
         byte = static_cast<std::uint8_t>(device());
 
     auto object = make_object(classes::Identification.id, classes::Identification.name);
@@ -83,7 +83,7 @@ ObjectPtr make_identification(const Identity &identity, const std::tm &utc)
         Data{product_version_value(identity.product_version_major, identity.product_version_minor,
                                    0, 0, VERSION_RELEASED)});
     object->set(Identification_Date, Data{timestamp_value(utc)});
-    object->set(Identification_ProductID, Data{auid_value(identity.product_id)});
+    object->set(Identification_ProductID, Data{auid_value(product_id)});
     object->set(Identification_ProductVersionString,
                 Data{string_value(identity.product_version_string)});
     object->set(
@@ -95,7 +95,7 @@ ObjectPtr make_identification(const Identity &identity, const std::tm &utc)
     return object;
 }
 
-} // namespace
+}  // namespace
 
 WeakTarget data_definition_target()
 {
@@ -115,14 +115,15 @@ WeakTarget codec_definition_target()
             DefinitionObject_Identification.pid};
 }
 
-ObjectPtr make_file_root(const Identity &identity, const Definition &container, const std::tm &utc)
+ObjectPtr make_file_root(const Identity& identity, const Auid& product_id,
+                         const Definition& container, const std::tm& utc)
 {
     auto content = make_object(classes::ContentStorage.id, classes::ContentStorage.name);
     content->set(ContentStorage_EssenceData, StrongRefSet{EssenceData_MobID.pid, {}});
     content->set(ContentStorage_Mobs, StrongRefSet{Mob_MobID.pid, {}});
 
     StrongRefVector identifications;
-    identifications.objects.push_back(make_identification(identity, utc));
+    identifications.objects.push_back(make_identification(identity, product_id, utc));
 
     auto header = make_object(classes::Header.id, classes::Header.name);
     header->set(Header_OperationalPattern, Data{auid_value(OperationalPattern_EditProtocol)});
@@ -141,14 +142,14 @@ ObjectPtr make_file_root(const Identity &identity, const Definition &container, 
     return root;
 }
 
-Object &header_of(Object &root)
+Object& header_of(Object& root)
 {
     return *root.get<StrongRef>(Root_Header.pid).object;
 }
 
-Object &content_storage_of(Object &root)
+Object& content_storage_of(Object& root)
 {
     return *header_of(root).get<StrongRef>(Header_Content.pid).object;
 }
 
-} // namespace raze::aaf_objects
+}  // namespace raze::aaf_objects

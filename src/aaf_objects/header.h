@@ -18,7 +18,6 @@ struct Identity {
     std::string product_version_string;
     std::uint16_t product_version_major = 0;
     std::uint16_t product_version_minor = 0;
-    Auid product_id{};
 };
 
 // A definition object: its identification and names.
@@ -32,9 +31,10 @@ struct Definition {
 // ObjectModelVersion 1, OperationalPattern EditProtocol) whose Dictionary
 // holds DataDef_Sound and DataDef_LegacySound, the PCM codec and
 // `container`: the definitions that the file's objects reference.
-ObjectPtr make_file_root(const Identity &identity, const Definition &container, const std::tm &utc);
+ObjectPtr make_file_root(const Identity& identity, const Auid& product_id,
+                         const Definition& container, const std::tm& utc);
 
-Object &header_of(Object &root);
-Object &content_storage_of(Object &root);
+Object& header_of(Object& root);
+Object& content_storage_of(Object& root);
 
-} // namespace raze::aaf_objects
+}  // namespace raze::aaf_objects

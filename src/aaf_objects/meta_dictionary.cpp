@@ -47,7 +47,7 @@ constexpr PropertyId ExtElementValues{0x0020, "ElementValues"};
 
 struct KindClass {
     Auid id;
-    const char *name;
+    const char* name;
 };
 
 KindClass type_class(TypeKind kind)
@@ -89,16 +89,16 @@ KindClass type_class(TypeKind kind)
     throw std::logic_error("unknown type kind");
 }
 
-WeakRef class_ref(const Auid &id)
+WeakRef class_ref(const Auid& id)
 {
     return {class_definition_target(), auid_value(id)};
 }
-WeakRef type_ref(const Auid &id)
+WeakRef type_ref(const Auid& id)
 {
     return {type_definition_target(), auid_value(id)};
 }
 
-ObjectPtr make_property_definition(const PropertyDefinition &definition)
+ObjectPtr make_property_definition(const PropertyDefinition& definition)
 {
     auto object = make_object(PROPERTY_DEFINITION, "PropertyDefinition");
     if (definition.unique_identifier)
@@ -111,13 +111,13 @@ ObjectPtr make_property_definition(const PropertyDefinition &definition)
     return object;
 }
 
-ObjectPtr make_class_definition(const ClassDefinition &definition)
+ObjectPtr make_class_definition(const ClassDefinition& definition)
 {
     auto object = make_object(CLASS_DEFINITION, "ClassDefinition");
     object->set(IsConcrete, Data{bool_value(definition.concrete)});
     if (!definition.properties.empty()) {
         StrongRefSet properties{Identification.pid, {}};
-        for (const auto &property : definition.properties) {
+        for (const auto& property : definition.properties) {
             properties.objects.push_back(make_property_definition(property));
         }
         object->set(Properties, std::move(properties));
@@ -129,7 +129,7 @@ ObjectPtr make_class_definition(const ClassDefinition &definition)
 }
 
 // The properties peculiar to each kind, in the order the AAF SDK stores them.
-void set_kind_properties(Object &object, const TypeDefinition &definition)
+void set_kind_properties(Object& object, const TypeDefinition& definition)
 {
     switch (definition.kind) {
     case TypeKind::Integer:
@@ -146,7 +146,7 @@ void set_kind_properties(Object &object, const TypeDefinition &definition)
     case TypeKind::Enumeration: {
         std::vector<std::string_view> names;
         std::string values;
-        for (const auto &[name, value] : definition.enum_elements) {
+        for (const auto& [name, value] : definition.enum_elements) {
             names.push_back(name);
             values += int64_value(value);
         }
@@ -171,7 +171,7 @@ void set_kind_properties(Object &object, const TypeDefinition &definition)
     case TypeKind::Record: {
         std::vector<std::string_view> names;
         WeakRefVector types{type_definition_target(), {}};
-        for (const auto &[name, type] : definition.members) {
+        for (const auto& [name, type] : definition.members) {
             names.push_back(name);
             types.keys.push_back(auid_value(type));
         }
@@ -185,7 +185,7 @@ void set_kind_properties(Object &object, const TypeDefinition &definition)
     case TypeKind::ExtendibleEnumeration: {
         std::vector<std::string_view> names;
         std::vector<Auid> values;
-        for (const auto &[name, value] : definition.ext_elements) {
+        for (const auto& [name, value] : definition.ext_elements) {
             names.push_back(name);
             values.push_back(value);
         }
@@ -201,7 +201,7 @@ void set_kind_properties(Object &object, const TypeDefinition &definition)
     }
 }
 
-ObjectPtr make_type_definition(const TypeDefinition &definition)
+ObjectPtr make_type_definition(const TypeDefinition& definition)
 {
     const auto kind = type_class(definition.kind);
     auto object = make_object(kind.id, kind.name);
@@ -213,7 +213,7 @@ ObjectPtr make_type_definition(const TypeDefinition &definition)
     return object;
 }
 
-} // namespace
+}  // namespace
 
 WeakTarget class_definition_target()
 {
@@ -228,11 +228,11 @@ ObjectPtr make_meta_dictionary()
 {
     auto meta = make_object(META_DICTIONARY, "MetaDictionary");
     StrongRefSet classes{Identification.pid, {}};
-    for (const auto &definition : class_definitions()) {
+    for (const auto& definition : class_definitions()) {
         classes.objects.push_back(make_class_definition(definition));
     }
     StrongRefSet types{Identification.pid, {}};
-    for (const auto &definition : type_definitions()) {
+    for (const auto& definition : type_definitions()) {
         types.objects.push_back(make_type_definition(definition));
     }
     meta->set(ClassDefinitions, std::move(classes));
@@ -240,4 +240,4 @@ ObjectPtr make_meta_dictionary()
     return meta;
 }
 
-} // namespace raze::aaf_objects
+}  // namespace raze::aaf_objects

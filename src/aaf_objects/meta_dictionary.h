@@ -13,7 +13,7 @@
 namespace raze::aaf_objects {
 
 struct PropertyDefinition {
-    const char *name = "";
+    const char* name = "";
     Auid id{};
     std::uint16_t pid = 0;
     Auid type{};
@@ -22,7 +22,7 @@ struct PropertyDefinition {
 };
 
 struct ClassDefinition {
-    const char *name = "";
+    const char* name = "";
     Auid id{};
     Auid parent{};
     bool concrete = false;
@@ -50,9 +50,9 @@ enum class TypeKind {
 
 struct TypeDefinition {
     TypeKind kind = TypeKind::Integer;
-    const char *name = "";
+    const char* name = "";
     Auid id{};
-    const char *description = nullptr;
+    const char* description = nullptr;
     // Integer.
     int size = 0;
     bool is_signed = false;
@@ -61,16 +61,16 @@ struct TypeDefinition {
     Auid referenced{};
     // WeakReference: the property path from the root to the target set.
     std::vector<Auid> target_set{};
-    std::vector<std::pair<const char *, std::int64_t>> enum_elements{};
-    std::vector<std::pair<const char *, Auid>> ext_elements{};
+    std::vector<std::pair<const char*, std::int64_t>> enum_elements{};
+    std::vector<std::pair<const char*, Auid>> ext_elements{};
     // FixedArray.
     std::uint32_t count = 0;
     // Record: member names and types.
-    std::vector<std::pair<const char *, Auid>> members{};
+    std::vector<std::pair<const char*, Auid>> members{};
 };
 
-const std::vector<ClassDefinition> &class_definitions();
-const std::vector<TypeDefinition> &type_definitions();
+const std::vector<ClassDefinition>& class_definitions();
+const std::vector<TypeDefinition>& type_definitions();
 
 // Where weak references to class and type definitions point: the
 // MetaDictionary's ClassDefinitions (root pid 1, pid 3) and TypeDefinitions
@@ -81,4 +81,4 @@ WeakTarget type_definition_target();
 // The MetaDictionary object with every class and type definition.
 ObjectPtr make_meta_dictionary();
 
-} // namespace raze::aaf_objects
+}  // namespace raze::aaf_objects

@@ -9,7 +9,7 @@ namespace raze::aaf_objects {
 
 struct ClassId {
     Auid id;
-    const char *name;
+    const char* name;
 };
 
 namespace classes {
@@ -39,7 +39,7 @@ inline constexpr ClassId PCMDescriptor{auid("0d010101-0101-4800-060e-2b340206010
                                        "PCMDescriptor"};
 // The class of the file's root storage; not an AAF class.
 inline constexpr ClassId Root{auid("b3b398a5-1c90-11d4-8053-080036210804"), "Root"};
-} // namespace classes
+}  // namespace classes
 
 namespace pids {
 // Root.
@@ -117,7 +117,7 @@ inline constexpr PropertyId SoundDescriptor_Channels{0x3d07, "Channels"};
 inline constexpr PropertyId PCMDescriptor_AverageBPS{0x3d09, "AverageBPS"};
 inline constexpr PropertyId PCMDescriptor_BlockAlign{0x3d0a, "BlockAlign"};
 inline constexpr PropertyId PCMDescriptor_SequenceOffset{0x3d0b, "SequenceOffset"};
-} // namespace pids
+}  // namespace pids
 
 // Where weak references to definitions point: the Dictionary's sets (root
 // pid 2, Header::Dictionary, then the set), keyed by
@@ -135,4 +135,4 @@ inline constexpr Auid OperationalPattern_EditProtocol =
     auid("0d011201-0100-0000-060e-2b3404010105");
 inline constexpr Auid Usage_TopLevel = auid("0d010102-0101-0700-060e-2b3404010101");
 
-} // namespace raze::aaf_objects
+}  // namespace raze::aaf_objects

@@ -32,11 +32,11 @@ using ObjectPtr = std::unique_ptr<Object>;
 struct WeakTarget {
     std::vector<std::uint16_t> path;
     std::uint16_t key_pid = 0;
-    friend bool operator==(const WeakTarget &, const WeakTarget &) = default;
+    friend bool operator==(const WeakTarget&, const WeakTarget&) = default;
 };
 
 // Hands a stream's bytes, piece by piece, to `emit`.
-using StreamSource = std::function<void(const std::function<void(std::string_view)> &emit)>;
+using StreamSource = std::function<void(const std::function<void(std::string_view)>& emit)>;
 
 // SF_DATA: the value's bytes as stored.
 struct Data {
@@ -88,20 +88,20 @@ struct Object {
 
     // Sets a property, replacing one with the same pid in its place.
     void set(PropertyId id, Value value);
-    Property *find(std::uint16_t pid);
-    const Property *find(std::uint16_t pid) const;
+    Property* find(std::uint16_t pid);
+    const Property* find(std::uint16_t pid) const;
     // The value of a property that must be present in the given form; throws
     // std::logic_error otherwise.
-    template <typename T> T &get(std::uint16_t pid) { return std::get<T>(must_find(pid).value); }
-    template <typename T> const T &get(std::uint16_t pid) const
+    template <typename T> T& get(std::uint16_t pid) { return std::get<T>(must_find(pid).value); }
+    template <typename T> const T& get(std::uint16_t pid) const
     {
-        return std::get<T>(const_cast<Object *>(this)->must_find(pid).value);
+        return std::get<T>(const_cast<Object*>(this)->must_find(pid).value);
     }
 
   private:
-    Property &must_find(std::uint16_t pid);
+    Property& must_find(std::uint16_t pid);
 };
 
-ObjectPtr make_object(const Auid &class_id, std::string class_name);
+ObjectPtr make_object(const Auid& class_id, std::string class_name);
 
-} // namespace raze::aaf_objects
+}  // namespace raze::aaf_objects

@@ -12,19 +12,16 @@ namespace raze::aaf_objects {
 namespace {
 
 struct StoredFormOf {
-    std::uint16_t operator()(const Data &) const { return SF_DATA; }
-    std::uint16_t operator()(const StrongRef &) const { return SF_STRONG_OBJECT_REFERENCE; }
-    std::uint16_t operator()(const StrongRefVector &) const
+    std::uint16_t operator()(const Data&) const { return SF_DATA; }
+    std::uint16_t operator()(const StrongRef&) const { return SF_STRONG_OBJECT_REFERENCE; }
+    std::uint16_t operator()(const StrongRefVector&) const
     {
         return SF_STRONG_OBJECT_REFERENCE_VECTOR;
     }
-    std::uint16_t operator()(const StrongRefSet &) const { return SF_STRONG_OBJECT_REFERENCE_SET; }
-    std::uint16_t operator()(const WeakRef &) const { return SF_WEAK_OBJECT_REFERENCE; }
-    std::uint16_t operator()(const WeakRefVector &) const
-    {
-        return SF_WEAK_OBJECT_REFERENCE_VECTOR;
-    }
-    std::uint16_t operator()(const Stream &) const { return SF_DATA_STREAM; }
+    std::uint16_t operator()(const StrongRefSet&) const { return SF_STRONG_OBJECT_REFERENCE_SET; }
+    std::uint16_t operator()(const WeakRef&) const { return SF_WEAK_OBJECT_REFERENCE; }
+    std::uint16_t operator()(const WeakRefVector&) const { return SF_WEAK_OBJECT_REFERENCE_VECTOR; }
+    std::uint16_t operator()(const Stream&) const { return SF_DATA_STREAM; }
 };
 
 std::string hex_number(std::uint32_t value)
@@ -34,14 +31,14 @@ std::string hex_number(std::uint32_t value)
     return text;
 }
 
-} // namespace
+}  // namespace
 
-std::uint16_t stored_form(const Value &value)
+std::uint16_t stored_form(const Value& value)
 {
     return std::visit(StoredFormOf{}, value);
 }
 
-std::string property_storage_name(const PropertyId &id, bool collection)
+std::string property_storage_name(const PropertyId& id, bool collection)
 {
     const std::size_t limit = collection ? 21 : 31;
     const std::string suffix = "-" + hex_number(id.pid);
@@ -55,12 +52,12 @@ std::string property_storage_name(const PropertyId &id, bool collection)
     return name + suffix;
 }
 
-std::string element_storage_name(const std::string &collection_name, std::uint32_t local_key)
+std::string element_storage_name(const std::string& collection_name, std::uint32_t local_key)
 {
     return collection_name + "{" + hex_number(local_key) + "}";
 }
 
-std::uint16_t ReferencedProperties::tag(const WeakTarget &target)
+std::uint16_t ReferencedProperties::tag(const WeakTarget& target)
 {
     auto found = std::find(targets_.begin(), targets_.end(), target);
     if (found == targets_.end()) {
@@ -75,12 +72,12 @@ std::string ReferencedProperties::encode() const
     // Byte order, path count, total pid count with terminators, then each
     // path's pids ending with a 0 pid.
     std::uint32_t pid_count = 0;
-    for (const auto &target : targets_)
+    for (const auto& target : targets_)
         pid_count += static_cast<std::uint32_t>(target.path.size() + 1);
     std::string out = uint8_value(BYTE_ORDER_LITTLE) +
                       uint16_value(static_cast<std::uint16_t>(targets_.size())) +
                       uint32_value(pid_count);
-    for (const auto &target : targets_) {
+    for (const auto& target : targets_) {
         for (auto pid : target.path)
             out += uint16_value(pid);
         out += uint16_value(0);
@@ -88,18 +85,18 @@ std::string ReferencedProperties::encode() const
     return out;
 }
 
-std::string properties_stream(const std::vector<PropertyEntry> &entries)
+std::string properties_stream(const std::vector<PropertyEntry>& entries)
 {
     std::string out = uint8_value(BYTE_ORDER_LITTLE) + uint8_value(PROPERTIES_VERSION) +
                       uint16_value(static_cast<std::uint16_t>(entries.size()));
-    for (const auto &entry : entries) {
+    for (const auto& entry : entries) {
         if (entry.value.size() > 0xffff) {
             throw std::length_error("An AAF property value is longer than 65535 bytes.");
         }
         out += uint16_value(entry.pid) + uint16_value(entry.stored_form) +
                uint16_value(static_cast<std::uint16_t>(entry.value.size()));
     }
-    for (const auto &entry : entries)
+    for (const auto& entry : entries)
         out += entry.value;
     return out;
 }
@@ -119,7 +116,7 @@ std::string vector_index(std::uint32_t count)
     return out;
 }
 
-std::string set_index(std::uint16_t key_pid, const std::vector<std::string> &keys)
+std::string set_index(std::uint16_t key_pid, const std::vector<std::string>& keys)
 {
     const auto count = static_cast<std::uint32_t>(keys.size());
     const std::size_t key_size = keys.empty() ? 0 : keys.front().size();
@@ -139,14 +136,14 @@ std::string set_index(std::uint16_t key_pid, const std::vector<std::string> &key
 }
 
 std::string weak_vector_index(std::uint16_t tag, std::uint16_t key_pid,
-                              const std::vector<std::string> &keys)
+                              const std::vector<std::string>& keys)
 {
     const std::size_t key_size = keys.empty() ? 0 : keys.front().size();
     std::string out = uint32_value(static_cast<std::uint32_t>(keys.size())) + uint16_value(tag) +
                       uint16_value(key_pid) + uint8_value(static_cast<std::uint8_t>(key_size));
-    for (const auto &key : keys)
+    for (const auto& key : keys)
         out += key;
     return out;
 }
 
-} // namespace raze::aaf_objects
+}  // namespace raze::aaf_objects

@@ -29,24 +29,24 @@ inline constexpr std::uint8_t STREAM_BYTE_ORDER_UNSPECIFIED = 0x55;
 // A free-list end marker of vector and set indexes.
 inline constexpr std::uint32_t NO_FREE_KEY = 0xffffffff;
 
-std::uint16_t stored_form(const Value &value);
+std::uint16_t stored_form(const Value& value);
 
 // The name of the storage or stream that holds a property: "Slots-4403".
 // Elements of a collection append "{key}" to it, so a collection's name is
 // kept to 21 characters and a single one's to 31 (MS-CFB names hold 31 UTF-16
 // code units); a longer property name keeps its head and tail around a '-',
 // as the AAF SDK does: "IdentificationList" becomes "Identifi-ionList-3b06".
-std::string property_storage_name(const PropertyId &id, bool collection);
+std::string property_storage_name(const PropertyId& id, bool collection);
 // "Slots-4403{1a}": the storage of the element with local key 0x1a.
-std::string element_storage_name(const std::string &collection_name, std::uint32_t local_key);
+std::string element_storage_name(const std::string& collection_name, std::uint32_t local_key);
 
 // The weak-reference targets of a file in order of first use; its encoding
 // is the root's "referenced properties" stream.
 class ReferencedProperties {
   public:
-    std::uint16_t tag(const WeakTarget &target);
+    std::uint16_t tag(const WeakTarget& target);
     std::string encode() const;
-    const std::vector<WeakTarget> &targets() const { return targets_; }
+    const std::vector<WeakTarget>& targets() const { return targets_; }
 
   private:
     std::vector<WeakTarget> targets_;
@@ -59,7 +59,7 @@ struct PropertyEntry {
 };
 // A "properties" stream: byte order, version, count, then each entry's pid,
 // stored form and value size, then the values in the same order.
-std::string properties_stream(const std::vector<PropertyEntry> &entries);
+std::string properties_stream(const std::vector<PropertyEntry>& entries);
 
 // The value stored for a weak reference: tag, key pid, key size, key.
 std::string weak_reference_value(std::uint16_t tag, std::uint16_t key_pid, std::string_view key);
@@ -69,9 +69,9 @@ std::string weak_reference_value(std::uint16_t tag, std::uint16_t key_pid, std::
 std::string vector_index(std::uint32_t count);
 // "<name> index" of a strong-reference set: elements with local keys 0 ..
 // n-1 carrying `keys` (all of one size), listed in ascending key order.
-std::string set_index(std::uint16_t key_pid, const std::vector<std::string> &keys);
+std::string set_index(std::uint16_t key_pid, const std::vector<std::string>& keys);
 // "<name> index" of a weak-reference vector.
 std::string weak_vector_index(std::uint16_t tag, std::uint16_t key_pid,
-                              const std::vector<std::string> &keys);
+                              const std::vector<std::string>& keys);
 
-} // namespace raze::aaf_objects
+}  // namespace raze::aaf_objects

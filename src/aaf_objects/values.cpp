@@ -15,7 +15,7 @@ std::string little_endian(std::uint64_t value, int size)
 }
 
 // Appends one UTF-8 text as UTF-16LE code units; rejects malformed UTF-8.
-void append_utf16(std::string &out, std::string_view utf8)
+void append_utf16(std::string& out, std::string_view utf8)
 {
     for (std::size_t i = 0; i < utf8.size();) {
         auto lead = static_cast<unsigned char>(utf8[i]);
@@ -43,7 +43,7 @@ void append_utf16(std::string &out, std::string_view utf8)
     out += little_endian(0, 2);
 }
 
-} // namespace
+}  // namespace
 
 std::string uint8_value(std::uint8_t value)
 {
@@ -79,7 +79,7 @@ std::string string_value(std::string_view utf8)
     return out;
 }
 
-std::string string_array_value(const std::vector<std::string_view> &utf8)
+std::string string_array_value(const std::vector<std::string_view>& utf8)
 {
     std::string out;
     for (auto text : utf8)
@@ -87,25 +87,25 @@ std::string string_array_value(const std::vector<std::string_view> &utf8)
     return out;
 }
 
-std::string auid_value(const Auid &auid)
+std::string auid_value(const Auid& auid)
 {
     return std::string(auid.begin(), auid.end());
 }
 
-std::string auid_array_value(const std::vector<Auid> &auids)
+std::string auid_array_value(const std::vector<Auid>& auids)
 {
     std::string out;
-    for (const auto &auid : auids)
+    for (const auto& auid : auids)
         out += auid_value(auid);
     return out;
 }
 
-std::string mob_id_value(const MobId &id)
+std::string mob_id_value(const MobId& id)
 {
     return std::string(id.begin(), id.end());
 }
 
-std::string timestamp_value(const std::tm &utc)
+std::string timestamp_value(const std::tm& utc)
 {
     return little_endian(static_cast<std::uint64_t>(utc.tm_year + 1900), 2) +
            uint8_value(static_cast<std::uint8_t>(utc.tm_mon + 1)) +
@@ -127,4 +127,4 @@ std::string product_version_value(std::uint16_t major, std::uint16_t minor, std:
            uint16_value(patch_level) + uint8_value(release_type);
 }
 
-} // namespace raze::aaf_objects
+}  // namespace raze::aaf_objects

@@ -23,13 +23,13 @@ std::string rational_value(std::int32_t numerator, std::int32_t denominator);
 // String: UTF-16LE code units with a terminating null; the text is UTF-8.
 std::string string_value(std::string_view utf8);
 // StringArray: each string with its null, one after another.
-std::string string_array_value(const std::vector<std::string_view> &utf8);
-std::string auid_value(const Auid &auid);
-std::string auid_array_value(const std::vector<Auid> &auids);
-std::string mob_id_value(const MobId &id);
+std::string string_array_value(const std::vector<std::string_view>& utf8);
+std::string auid_value(const Auid& auid);
+std::string auid_array_value(const std::vector<Auid>& auids);
+std::string mob_id_value(const MobId& id);
 // TimeStamp: Int16 year, UInt8 month, day, hour, minute, second and
 // hundredths of a second.
-std::string timestamp_value(const std::tm &utc);
+std::string timestamp_value(const std::tm& utc);
 // VersionType: Int8 major, Int8 minor.
 std::string version_value(std::uint8_t major, std::uint8_t minor);
 // ProductVersion: UInt16 major, minor, tertiary, patchLevel, then the
@@ -37,4 +37,4 @@ std::string version_value(std::uint8_t major, std::uint8_t minor);
 std::string product_version_value(std::uint16_t major, std::uint16_t minor, std::uint16_t tertiary,
                                   std::uint16_t patch_level, std::uint8_t release_type);
 
-} // namespace raze::aaf_objects
+}  // namespace raze::aaf_objects

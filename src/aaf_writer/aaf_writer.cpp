@@ -48,7 +48,7 @@ WeakRef sound_definition()
     return {data_definition_target(), auid_value(DataDef_Sound)};
 }
 
-ObjectPtr &must_hold(Component &component)
+ObjectPtr& must_hold(Component& component)
 {
     if (!component.object)
         throw std::logic_error("an AAF component was already handed over");
@@ -56,9 +56,9 @@ ObjectPtr &must_hold(Component &component)
 }
 
 // Copies the sample data of a WAVE file block by block.
-StreamSource wave_samples(const std::filesystem::path &path, const wave::WaveInfo &essence)
+StreamSource wave_samples(const std::filesystem::path& path, const wave::WaveInfo& essence)
 {
-    return [path, essence](const std::function<void(std::string_view)> &emit) {
+    return [path, essence](const std::function<void(std::string_view)>& emit) {
         std::ifstream in(path, std::ios::binary);
         in.seekg(static_cast<std::streamoff>(essence.data_offset));
         if (!in)
@@ -79,7 +79,7 @@ StreamSource wave_samples(const std::filesystem::path &path, const wave::WaveInf
     };
 }
 
-} // namespace
+}  // namespace
 
 Rational make_rational(std::int64_t numerator, std::int64_t denominator)
 {
@@ -92,8 +92,8 @@ Rational make_rational(std::int64_t numerator, std::int64_t denominator)
     return {static_cast<std::int32_t>(numerator), static_cast<std::int32_t>(denominator)};
 }
 
-void write_aaf_file(const std::filesystem::path &path, const Identity &identity,
-                    const std::function<void(AafFile &)> &build)
+void write_aaf_file(const std::filesystem::path& path, const Identity& identity,
+                    const std::function<void(AafFile&)>& build)
 {
     ObjectFileWriter writer(path);
     AafFile file(identity);
@@ -101,19 +101,16 @@ void write_aaf_file(const std::filesystem::path &path, const Identity &identity,
     writer.write(*file.root_);
 }
 
-AafFile::AafFile(const Identity &identity)
+AafFile::AafFile(const Identity& identity)
 {
     // Identification::ProductID of this program's files.
     constexpr Auid PRODUCT_ID = auid("ee083a3a-528a-4931-acd3-0d3474ab1111");
     const auto utc = utc_now();
-    root_ = make_file_root({identity.company_name, identity.product_name,
-                            identity.product_version_string, identity.product_version_major,
-                            identity.product_version_minor, PRODUCT_ID},
-                           pro_tools_container(), utc);
+    root_ = make_file_root(identity, PRODUCT_ID, pro_tools_container(), utc);
     timestamp_ = timestamp_value(utc);
 }
 
-Mob AafFile::create_mob(const Auid &class_id, const char *class_name)
+Mob AafFile::create_mob(const Auid& class_id, const char* class_name)
 {
     auto mob = make_object(class_id, class_name);
     mob->set(Mob_Slots, StrongRefVector{});
@@ -148,7 +145,7 @@ void AafFile::set_name(Mob mob, std::string_view name)
 void AafFile::add_mob(Mob mob)
 {
     auto found = std::find_if(loose_mobs_.begin(), loose_mobs_.end(),
-                              [&](const ObjectPtr &loose) { return loose.get() == mob.object; });
+                              [&](const ObjectPtr& loose) { return loose.get() == mob.object; });
     if (found == loose_mobs_.end())
         throw std::logic_error("an AAF mob was added twice");
     content_storage_of(*root_)
@@ -157,7 +154,7 @@ void AafFile::add_mob(Mob mob)
     loose_mobs_.erase(found);
 }
 
-void AafFile::import_wave_essence(Mob source_mob, const std::filesystem::path &wave_path,
+void AafFile::import_wave_essence(Mob source_mob, const std::filesystem::path& wave_path,
                                   Rational edit_rate)
 {
     const wave::WaveInfo essence = wave::read_wave_info(wave_path);
@@ -210,7 +207,7 @@ void AafFile::import_wave_essence(Mob source_mob, const std::filesystem::path &w
 
 Slot AafFile::create_timeline_slot(Mob mob, Rational edit_rate, std::uint32_t slot_id)
 {
-    auto &slots = mob.object->get<StrongRefVector>(Mob_Slots.pid).objects;
+    auto& slots = mob.object->get<StrongRefVector>(Mob_Slots.pid).objects;
     auto slot = make_object(classes::TimelineMobSlot.id, classes::TimelineMobSlot.name);
     slot->set(TimelineMobSlot_Origin, Data{int64_value(0)});
     slot->set(TimelineMobSlot_EditRate, Data{rational_bytes(edit_rate)});
@@ -260,28 +257,28 @@ Component AafFile::create_source_clip()
     return clip;
 }
 
-void AafFile::set_length(Component &component, std::int64_t length)
+void AafFile::set_length(Component& component, std::int64_t length)
 {
     must_hold(component)->set(Component_Length, Data{int64_value(length)});
 }
 
-void AafFile::set_start_time(Component &source_clip, std::int64_t start_time)
+void AafFile::set_start_time(Component& source_clip, std::int64_t start_time)
 {
     must_hold(source_clip)->set(SourceClip_StartTime, Data{int64_value(start_time)});
 }
 
-void AafFile::set_source(Component &source_clip, Mob mob, std::uint32_t slot_id)
+void AafFile::set_source(Component& source_clip, Mob mob, std::uint32_t slot_id)
 {
-    auto &clip = *must_hold(source_clip);
+    auto& clip = *must_hold(source_clip);
     clip.set(SourceReference_SourceMobSlotID, Data{uint32_value(slot_id)});
     clip.set(SourceReference_SourceID, Data{mob.object->get<Data>(Mob_MobID.pid).bytes});
 }
 
-void AafFile::append_component(Component &sequence, Component component)
+void AafFile::append_component(Component& sequence, Component component)
 {
     must_hold(sequence)
         ->get<StrongRefVector>(Sequence_Components.pid)
         .objects.push_back(std::move(must_hold(component)));
 }
 
-} // namespace raze::aaf_writer
+}  // namespace raze::aaf_writer

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "aaf_objects/header.h"
 #include "aaf_objects/object.h"
 
 // The operations that the guide-track builder needs from an AAF writer:
@@ -16,19 +17,13 @@
 namespace raze::aaf_writer {
 
 // Who writes the file: the Header's Identification.
-struct Identity {
-    std::string company_name;
-    std::string product_name;
-    std::string product_version_string;
-    std::uint16_t product_version_major = 0;
-    std::uint16_t product_version_minor = 0;
-};
+using Identity = aaf_objects::Identity;
 
 // An AAF Rational (Int32 over Int32), as EditRate stores it.
 struct Rational {
     std::int32_t numerator = 0;
     std::int32_t denominator = 1;
-    friend bool operator==(const Rational &, const Rational &) = default;
+    friend bool operator==(const Rational&, const Rational&) = default;
 };
 
 // Throws InvalidValueError unless both fit an Int32 and the denominator is
@@ -37,10 +32,10 @@ Rational make_rational(std::int64_t numerator, std::int64_t denominator);
 
 // A mob or a slot of the open file; valid as long as the file is open.
 struct Mob {
-    aaf_objects::Object *object = nullptr;
+    aaf_objects::Object* object = nullptr;
 };
 struct Slot {
-    aaf_objects::Object *object = nullptr;
+    aaf_objects::Object* object = nullptr;
 };
 
 // A Sequence, Filler or SourceClip not yet placed: appending it to a
@@ -54,8 +49,8 @@ class AafFile;
 // Creates a new AAF file at `path` (replacing any file there), runs `build`
 // on it and completes the file when `build` returns. When `build` throws,
 // the file is closed as it is and the error goes on.
-void write_aaf_file(const std::filesystem::path &path, const Identity &identity,
-                    const std::function<void(AafFile &)> &build);
+void write_aaf_file(const std::filesystem::path& path, const Identity& identity,
+                    const std::function<void(AafFile&)>& build);
 
 class AafFile {
   public:
@@ -75,7 +70,7 @@ class AafFile {
     // is a Sound SourceClip as long as the WAVE. The samples are copied from
     // the WAVE file when the AAF file is completed, so the file must stay
     // until then. Throws IoError for a file that is not a readable PCM WAVE.
-    void import_wave_essence(Mob source_mob, const std::filesystem::path &wave_path,
+    void import_wave_essence(Mob source_mob, const std::filesystem::path& wave_path,
                              Rational edit_rate);
 
     // A new TimelineMobSlot at the end of the mob's slots, with Origin 0 and
@@ -87,20 +82,20 @@ class AafFile {
     Component create_sequence(std::int64_t length);
     Component create_filler();
     Component create_source_clip();
-    void set_length(Component &component, std::int64_t length);
-    void set_start_time(Component &source_clip, std::int64_t start_time);
+    void set_length(Component& component, std::int64_t length);
+    void set_start_time(Component& source_clip, std::int64_t start_time);
     // The clip plays slot `slot_id` of `mob`, stored by its MobID.
-    void set_source(Component &source_clip, Mob mob, std::uint32_t slot_id);
-    void append_component(Component &sequence, Component component);
+    void set_source(Component& source_clip, Mob mob, std::uint32_t slot_id);
+    void append_component(Component& sequence, Component component);
 
     // The object tree built so far (for dumps in tests).
-    const aaf_objects::Object &root() const { return *root_; }
+    const aaf_objects::Object& root() const { return *root_; }
 
   private:
-    friend void write_aaf_file(const std::filesystem::path &, const Identity &,
-                               const std::function<void(AafFile &)> &);
-    explicit AafFile(const Identity &identity);
-    Mob create_mob(const aaf_objects::Auid &class_id, const char *class_name);
+    friend void write_aaf_file(const std::filesystem::path&, const Identity&,
+                               const std::function<void(AafFile&)>&);
+    explicit AafFile(const Identity& identity);
+    Mob create_mob(const aaf_objects::Auid& class_id, const char* class_name);
 
     aaf_objects::ObjectPtr root_;
     // Mobs created and not yet added to the ContentStorage.
@@ -109,4 +104,4 @@ class AafFile {
     std::string timestamp_;
 };
 
-} // namespace raze::aaf_writer
+}  // namespace raze::aaf_writer

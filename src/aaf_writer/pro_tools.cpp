@@ -10,7 +10,7 @@ aaf_objects::Definition pro_tools_container()
     return {aaf_objects::auid("4b464141-000d-4d4f-060e-2b34010101ff"), "ContainerDef_AAFKLV", ""};
 }
 
-void add_pro_tools_descriptor_properties(aaf_objects::Object &descriptor, int channels)
+void add_pro_tools_descriptor_properties(aaf_objects::Object& descriptor, int channels)
 {
     using namespace aaf_objects;
     // ElectroSpatialFormulation (AAF Object Specification): 2 is single-channel
@@ -21,4 +21,4 @@ void add_pro_tools_descriptor_properties(aaf_objects::Object &descriptor, int ch
     descriptor.set(pids::SoundDescriptor_Locked, Data{bool_value(false)});
 }
 
-} // namespace raze::aaf_writer
+}  // namespace raze::aaf_writer

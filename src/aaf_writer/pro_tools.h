@@ -13,6 +13,6 @@ aaf_objects::Definition pro_tools_container();
 
 // Pro Tools' PCMDescriptor also carries SoundDescriptor::Locked (false),
 // SoundDescriptor::ElectroSpatial and PCMDescriptor::SequenceOffset (0).
-void add_pro_tools_descriptor_properties(aaf_objects::Object &descriptor, int channels);
+void add_pro_tools_descriptor_properties(aaf_objects::Object& descriptor, int channels);
 
-} // namespace raze::aaf_writer
+}  // namespace raze::aaf_writer

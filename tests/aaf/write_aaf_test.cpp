@@ -35,14 +35,14 @@ pipeline::VideoMeta picture_24(std::int64_t frames = 200)
 }
 const std::vector<pipeline::Edit> WORKED_EDITS{hard_cut(48), hard_cut(96)};
 
-nlohmann::json read_back(const std::filesystem::path &file)
+nlohmann::json read_back(const std::filesystem::path& file)
 {
     auto result = test::run_python({READER, file.string(), "--json", "--check-zero"});
     EXPECT_TRUE(result.succeeded()) << "aaf_reader.py refused " << file;
     return nlohmann::json::parse(result.standard_output);
 }
 
-std::set<std::string> lines_of(const std::string &text)
+std::set<std::string> lines_of(const std::string& text)
 {
     std::set<std::string> lines;
     std::istringstream in(text);
@@ -57,7 +57,7 @@ class TemporaryFolder {
   public:
     TemporaryFolder()
     {
-        const char *old = std::getenv("TMPDIR");
+        const char* old = std::getenv("TMPDIR");
         if (old)
             old_ = old;
         setenv("TMPDIR", dir_.path().c_str(), 1);
@@ -74,7 +74,7 @@ class TemporaryFolder {
     std::vector<std::string> waves() const
     {
         std::vector<std::string> names;
-        for (const auto &entry : std::filesystem::directory_iterator(dir_.path())) {
+        for (const auto& entry : std::filesystem::directory_iterator(dir_.path())) {
             const auto name = entry.path().filename().string();
             if (name.rfind("ruvevovivir_silence_", 0) == 0)
                 names.push_back(name);
@@ -90,12 +90,12 @@ class TemporaryFolder {
 // Slot by slot: (SlotName, [(class, Length)...]).
 using Track = std::pair<std::string, std::vector<std::pair<std::string, std::int64_t>>>;
 
-std::vector<Track> tracks_of(const nlohmann::json &composition)
+std::vector<Track> tracks_of(const nlohmann::json& composition)
 {
     std::vector<Track> tracks;
-    for (const auto &slot : composition["Slots"]) {
+    for (const auto& slot : composition["Slots"]) {
         Track track{slot["SlotName"], {}};
-        for (const auto &component : slot["Segment"]["Components"]) {
+        for (const auto& component : slot["Segment"]["Components"]) {
             track.second.emplace_back(component["class"], component["Length"]);
         }
         tracks.push_back(track);
@@ -114,7 +114,7 @@ TEST(WriteAaf, WorkedExampleReadsBackAsLaidOut)
     const auto aaf = read_back(out);
     EXPECT_EQ(aaf["header"]["ByteOrder"], "0x4949");
     EXPECT_EQ(aaf["header"]["Version"], "1.1");
-    const auto &mobs = aaf["mobs"];
+    const auto& mobs = aaf["mobs"];
     ASSERT_EQ(mobs.size(), 3u);
     EXPECT_EQ(mobs[0]["class"], "SourceMob");
     EXPECT_EQ(mobs[0]["Name"], "Silence");
@@ -123,7 +123,7 @@ TEST(WriteAaf, WorkedExampleReadsBackAsLaidOut)
     EXPECT_EQ(mobs[0]["EssenceDescription"]["Length"], 400000);
     EXPECT_EQ(mobs[1]["class"], "MasterMob");
     EXPECT_EQ(mobs[1]["Name"], "Silence");
-    const auto &master_clip = mobs[1]["Slots"][0]["Segment"];
+    const auto& master_clip = mobs[1]["Slots"][0]["Segment"];
     EXPECT_EQ(master_clip["Length"], 400000);
     EXPECT_EQ(master_clip["SourceID"], 0);
     EXPECT_EQ(master_clip["SourceMobSlotID"], 1);
@@ -139,14 +139,14 @@ TEST(WriteAaf, WorkedExampleReadsBackAsLaidOut)
     };
     EXPECT_EQ(tracks_of(mobs[2]), expected);
     for (int i = 0; i < 2; ++i) {
-        const auto &slot = mobs[2]["Slots"][i];
+        const auto& slot = mobs[2]["Slots"][i];
         EXPECT_EQ(slot["SlotID"], i + 1);
         EXPECT_EQ(slot["PhysicalTrackNumber"], i + 1);
         EXPECT_EQ(slot["EditRate"], "48000/1");
         EXPECT_EQ(slot["Segment"]["Length"], 400000);
-        for (const auto &component : slot["Segment"]["Components"]) {
+        for (const auto& component : slot["Segment"]["Components"]) {
             if (component["class"] == "SourceClip") {
-                EXPECT_EQ(component["SourceID"], 1); // the MasterMob
+                EXPECT_EQ(component["SourceID"], 1);  // the MasterMob
                 EXPECT_EQ(component["SourceMobSlotID"], 1);
                 EXPECT_EQ(component["StartTime"], 0);
             }
@@ -178,7 +178,7 @@ TEST(WriteAaf, WorkedExampleHasTheReferenceFilesStructure)
     // container definitions that our files do not reference and so omit.
     const std::regex unreferenced_definition(R"(^/0002/3b04/(2605|2608)\{([0-9a-f]{32})\} )");
     std::string differences;
-    for (const auto &line : reference) {
+    for (const auto& line : reference) {
         std::smatch match;
         if (ours.count(line))
             continue;
@@ -186,13 +186,13 @@ TEST(WriteAaf, WorkedExampleHasTheReferenceFilesStructure)
             const std::string prefix =
                 "/0002/3b04/" + match[1].str() + "{" + match[2].str() + "} class";
             if (std::none_of(ours.begin(), ours.end(),
-                             [&](const std::string &l) { return l.rfind(prefix, 0) == 0; })) {
+                             [&](const std::string& l) { return l.rfind(prefix, 0) == 0; })) {
                 continue;
             }
         }
         differences += "- " + line + "\n";
     }
-    for (const auto &line : ours) {
+    for (const auto& line : ours) {
         if (!reference.count(line))
             differences += "+ " + line + "\n";
     }
@@ -217,7 +217,7 @@ TEST(WriteAaf, SizesGiveNamedTrackPairsInAscendingOrder)
         {{0}, {"Edit Points Only A", "Edit Points Only B"}},
     };
     test::TempDir dir;
-    for (const auto &c : cases) {
+    for (const auto& c : cases) {
         const auto out = dir / "sizes.aaf";
         write_aaf(out.string(), picture_24(), WORKED_EDITS, c.sizes, "Silence");
         const auto composition = read_back(out)["mobs"][2];
@@ -227,7 +227,7 @@ TEST(WriteAaf, SizesGiveNamedTrackPairsInAscendingOrder)
             EXPECT_EQ(tracks[i].first, c.names[i]);
             EXPECT_EQ(composition["Slots"][i]["SlotID"], i + 1);
             std::int64_t total = 0;
-            for (const auto &[kind, length] : tracks[i].second)
+            for (const auto& [kind, length] : tracks[i].second)
                 total += length;
             EXPECT_EQ(total, 400000) << c.names[i];
         }
@@ -253,7 +253,7 @@ TEST(WriteAaf, MissingOrEmptyMediaNameGivesTheDatedDefault)
 {
     test::TempDir dir;
     const std::regex dated(R"(Raze Dudodov Silence \d{6}-\d{6})");
-    for (const std::optional<std::string> &name :
+    for (const std::optional<std::string>& name :
          {std::optional<std::string>{}, std::optional<std::string>{""}}) {
         write_aaf((dir / "named.aaf").string(), picture_24(10), {}, {0}, name);
         const auto mobs = read_back(dir / "named.aaf")["mobs"];
@@ -270,7 +270,7 @@ TEST(WriteAaf, FailuresLeaveNoTemporaryFile)
     try {
         write_aaf((dir / "none.aaf").string(), picture_24(), WORKED_EDITS, {});
         FAIL() << "an empty selection was accepted";
-    } catch (const InvalidValueError &error) {
+    } catch (const InvalidValueError& error) {
         EXPECT_STREQ(error.what(), "At least one overlap selection is required.");
     }
     EXPECT_FALSE(std::filesystem::exists(dir / "none.aaf"));
@@ -286,5 +286,5 @@ TEST(WriteAaf, FailuresLeaveNoTemporaryFile)
     EXPECT_TRUE(temporary.waves().empty());
 }
 
-} // namespace
-} // namespace raze::aaf
+}  // namespace
+}  // namespace raze::aaf

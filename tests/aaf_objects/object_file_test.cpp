@@ -18,14 +18,14 @@ const std::filesystem::path SOURCE_DIR = RAZE_SOURCE_DIR;
 const std::filesystem::path GOLDEN_DIR = SOURCE_DIR / "tests/aaf_objects/golden";
 const std::string STRUCTURE_SCRIPT = (SOURCE_DIR / "tests/aaf/aaf_structure.py").string();
 
-std::string structure_of(const std::filesystem::path &file)
+std::string structure_of(const std::filesystem::path& file)
 {
     auto result = test::run_python({STRUCTURE_SCRIPT, file.string()});
     EXPECT_TRUE(result.succeeded()) << "aaf_structure.py failed on " << file;
     return result.standard_output;
 }
 
-std::string lines_starting_with(const std::string &text, const std::string &prefix)
+std::string lines_starting_with(const std::string& text, const std::string& prefix)
 {
     std::istringstream in(text);
     std::string line, kept;
@@ -72,7 +72,7 @@ ObjectPtr fixture_tree()
     holder->set(Peer, WeakRef{target, std::string(4, 'a')});
     holder->set(Peers, WeakRefVector{target, {std::string(4, 'c'), std::string(4, 'b')}});
     auto pattern = [](std::uint64_t size) {
-        return Stream{size, [size](const std::function<void(std::string_view)> &emit) {
+        return Stream{size, [size](const std::function<void(std::string_view)>& emit) {
                           std::string block;
                           for (std::uint64_t i = 0; i < size; ++i)
                               block += static_cast<char>(i % 251);
@@ -103,7 +103,7 @@ TEST(ObjectFile, MetaDictionaryIsTheReferenceFilesOne)
 {
     test::TempDir dir;
     const std::tm when{};
-    const auto root = make_file_root({"Company", "Product", "1.0", 1, 0, {}}, {}, when);
+    const auto root = make_file_root({"Company", "Product", "1.0", 1, 0}, {}, {}, when);
     ObjectFileWriter(dir / "frame.aaf").write(*root);
 
     const auto ours = lines_starting_with(structure_of(dir / "frame.aaf"), "/0001");
@@ -120,7 +120,7 @@ TEST(ObjectFile, StreamOfTheWrongSizeIsAnError)
 {
     test::TempDir dir;
     auto root = make_object(classes::Root.id, classes::Root.name);
-    root->set({0x0002, "Data"}, Stream{10, [](const auto &emit) { emit("short"); }});
+    root->set({0x0002, "Data"}, Stream{10, [](const auto& emit) { emit("short"); }});
     EXPECT_THROW(ObjectFileWriter(dir / "bad.aaf").write(*root), std::logic_error);
 }
 
@@ -130,5 +130,5 @@ TEST(ObjectFile, UnwritablePlaceFailsAtOpen)
     EXPECT_THROW(ObjectFileWriter(dir / "missing" / "x.aaf"), IoError);
 }
 
-} // namespace
-} // namespace raze::aaf_objects
+}  // namespace
+}  // namespace raze::aaf_objects

@@ -11,12 +11,12 @@
 namespace raze::aaf_objects {
 namespace {
 
-std::string hex(const std::string &bytes)
+std::string hex(const std::string& bytes)
 {
-    return to_hex(reinterpret_cast<const std::uint8_t *>(bytes.data()), bytes.size());
+    return to_hex(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
 }
 
-std::string unhex(const std::string &text)
+std::string unhex(const std::string& text)
 {
     std::string bytes;
     for (std::size_t i = 0; i < text.size(); i += 2) {
@@ -45,7 +45,7 @@ TEST(StoredFormat, StorageNamesAreMangledAsTheSdkDoes)
         {{0x0003, "ClassDefinitions"}, true, "ClassDefinitions-3"},
         {{0x001c, "MemberTypes"}, true, "MemberTypes-1c"},
     };
-    for (const auto &c : cases) {
+    for (const auto& c : cases) {
         EXPECT_EQ(property_storage_name(c.id, c.collection), c.name) << c.id.name;
     }
     EXPECT_EQ(element_storage_name("ClassDefinitions-3", 0x1a), "ClassDefinitions-3{1a}");
@@ -115,11 +115,11 @@ TEST(StoredFormat, ReferencedPropertiesTableMatchesTheReference)
 TEST(Values, StringsAreNullTerminatedUtf16)
 {
     EXPECT_EQ(hex(string_value("A\xc3\xa9")), "4100e9000000");
-    EXPECT_EQ(hex(string_value("\xf0\x9f\x8e\xac")), "3cd8acdf0000"); // a surrogate pair
+    EXPECT_EQ(hex(string_value("\xf0\x9f\x8e\xac")), "3cd8acdf0000");  // a surrogate pair
     EXPECT_EQ(hex(string_value("")), "0000");
     EXPECT_THROW(string_value("\xc3"), Error);
     EXPECT_THROW(string_value("\x80"), Error);
 }
 
-} // namespace
-} // namespace raze::aaf_objects
+}  // namespace
+}  // namespace raze::aaf_objects

@@ -32,12 +32,12 @@ std::string counting_wave(std::int64_t frames)
     return writer.close();
 }
 
-void write_bytes(const std::filesystem::path &path, const std::string &bytes)
+void write_bytes(const std::filesystem::path& path, const std::string& bytes)
 {
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
-nlohmann::json read_back(const std::filesystem::path &file)
+nlohmann::json read_back(const std::filesystem::path& file)
 {
     auto result = test::run_python({READER, file.string(), "--json", "--check-zero"});
     EXPECT_TRUE(result.succeeded()) << "aaf_reader.py refused " << file;
@@ -46,7 +46,7 @@ nlohmann::json read_back(const std::filesystem::path &file)
 
 // The three-level structure the builder makes, small: a source mob with the
 // WAVE, a master mob playing it, a composition with a clip and a gap.
-void build_small(AafFile &file, const std::filesystem::path &wave, std::int64_t frames)
+void build_small(AafFile& file, const std::filesystem::path& wave, std::int64_t frames)
 {
     const auto rate = make_rational(48000, 1);
     auto source = file.create_source_mob();
@@ -82,9 +82,9 @@ void build_small(AafFile &file, const std::filesystem::path &wave, std::int64_t 
 }
 
 // The Header's dump with what changes from run to run masked.
-std::string stable_header_dump(const AafFile &file)
+std::string stable_header_dump(const AafFile& file)
 {
-    const auto &header = *file.root().get<aaf_objects::StrongRef>(0x0002).object;
+    const auto& header = *file.root().get<aaf_objects::StrongRef>(0x0002).object;
     std::string text = aaf_objects::dump(header);
     text = std::regex_replace(text, std::regex("060a2b340101010101010f0013000000[0-9a-f]{16}"),
                               "<mob id>");
@@ -97,17 +97,17 @@ std::string stable_header_dump(const AafFile &file)
 TEST(AafWriter, SmallFileReadsBackWithItsEssence)
 {
     test::TempDir dir;
-    constexpr std::int64_t frames = 5000; // 15000 bytes: past the mini-stream cutoff
+    constexpr std::int64_t frames = 5000;  // 15000 bytes: past the mini-stream cutoff
     write_bytes(dir / "master.wav", counting_wave(frames));
     std::string dumped;
-    write_aaf_file(dir / "small.aaf", IDENTITY, [&](AafFile &file) {
+    write_aaf_file(dir / "small.aaf", IDENTITY, [&](AafFile& file) {
         build_small(file, dir / "master.wav", frames);
         dumped = stable_header_dump(file);
     });
     EXPECT_EQ(dumped, test::golden(SOURCE_DIR / "tests/aaf_writer/golden/small.dump.txt", dumped));
 
     const auto aaf = read_back(dir / "small.aaf");
-    const auto &mobs = aaf["mobs"];
+    const auto& mobs = aaf["mobs"];
     ASSERT_EQ(mobs.size(), 3u);
     // MobIDs ascend in creation order, so readers list the mobs so.
     EXPECT_EQ(mobs[0]["class"], "SourceMob");
@@ -115,7 +115,7 @@ TEST(AafWriter, SmallFileReadsBackWithItsEssence)
     EXPECT_EQ(mobs[2]["class"], "CompositionMob");
     EXPECT_EQ(mobs[2]["UsageCode"], "Usage_TopLevel");
 
-    const auto &descriptor = mobs[0]["EssenceDescription"];
+    const auto& descriptor = mobs[0]["EssenceDescription"];
     EXPECT_EQ(descriptor["class"], "PCMDescriptor");
     EXPECT_EQ(descriptor["Channels"], 1);
     EXPECT_EQ(descriptor["QuantizationBits"], 24);
@@ -125,14 +125,14 @@ TEST(AafWriter, SmallFileReadsBackWithItsEssence)
     EXPECT_EQ(descriptor["SampleRate"], "48000/1");
     EXPECT_EQ(descriptor["AudioSamplingRate"], "48000/1");
     EXPECT_EQ(descriptor["ContainerFormat"], "ContainerDef_AAFKLV");
-    const auto &source_clip = mobs[0]["Slots"][0]["Segment"];
+    const auto& source_clip = mobs[0]["Slots"][0]["Segment"];
     EXPECT_EQ(source_clip["class"], "SourceClip");
     EXPECT_EQ(source_clip["Length"], frames);
 
-    const auto &master_clip = mobs[1]["Slots"][0]["Segment"];
+    const auto& master_clip = mobs[1]["Slots"][0]["Segment"];
     EXPECT_EQ(master_clip["SourceID"], 0);
     EXPECT_EQ(master_clip["SourceMobSlotID"], 1);
-    const auto &tracks = mobs[2]["Slots"];
+    const auto& tracks = mobs[2]["Slots"];
     ASSERT_EQ(tracks.size(), 2u);
     EXPECT_EQ(tracks[1]["SlotName"], "Track 2");
     EXPECT_EQ(tracks[1]["PhysicalTrackNumber"], 2);
@@ -144,7 +144,7 @@ TEST(AafWriter, SmallFileReadsBackWithItsEssence)
     EXPECT_EQ(aaf["essence_data"][0]["AllZero"], false);
 
     // The Data stream holds the WAVE's sample bytes exactly, without header.
-    const auto digest = [](const std::vector<std::string> &args) {
+    const auto digest = [](const std::vector<std::string>& args) {
         auto result = test::run_python(args);
         EXPECT_TRUE(result.succeeded());
         return result.standard_output;
@@ -165,9 +165,9 @@ TEST(AafWriter, BrokenWaveFilesAreRefused)
     const auto whole = counting_wave(1000);
     write_bytes(dir / "truncated.wav", whole.substr(0, whole.size() - 10));
     write_bytes(dir / "text.wav", "not a wave file at all, just text");
-    for (const char *name : {"truncated.wav", "text.wav", "missing.wav"}) {
+    for (const char* name : {"truncated.wav", "text.wav", "missing.wav"}) {
         EXPECT_THROW(write_aaf_file(dir / "out.aaf", IDENTITY,
-                                    [&](AafFile &file) {
+                                    [&](AafFile& file) {
                                         auto mob = file.create_source_mob();
                                         file.add_mob(mob);
                                         file.import_wave_essence(mob, dir / name,
@@ -184,7 +184,7 @@ TEST(AafWriter, WaveShortenedAfterImportFailsTheFile)
     const auto whole = counting_wave(5000);
     write_bytes(dir / "master.wav", whole);
     EXPECT_THROW(write_aaf_file(dir / "out.aaf", IDENTITY,
-                                [&](AafFile &file) {
+                                [&](AafFile& file) {
                                     build_small(file, dir / "master.wav", 5000);
                                     write_bytes(dir / "master.wav", whole.substr(0, 9000));
                                 }),
@@ -200,5 +200,5 @@ TEST(AafWriter, RationalsMustFitTheFile)
     EXPECT_THROW(make_rational(std::int64_t{1} << 31, 1), InvalidValueError);
 }
 
-} // namespace
-} // namespace raze::aaf_writer
+}  // namespace
+}  // namespace raze::aaf_writer
