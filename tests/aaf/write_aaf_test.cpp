@@ -247,6 +247,16 @@ TEST(WriteAaf, NoEditsGiveOneClipAndOneGap)
         {"Spots - 2 Frame Overlap B", {{"Filler", 400000}}},
     };
     EXPECT_EQ(tracks_of(read_back(dir / "plain.aaf")["mobs"][2]), expected);
+
+    // An empty picture: an empty master, a clip of length 0 and an empty track.
+    write_aaf((dir / "empty.aaf").string(), picture_24(0), {}, {2}, "Silence");
+    const auto aaf = read_back(dir / "empty.aaf");
+    const std::vector<Track> empty{
+        {"Spots - 2 Frame Overlap A", {{"SourceClip", 0}}},
+        {"Spots - 2 Frame Overlap B", {}},
+    };
+    EXPECT_EQ(tracks_of(aaf["mobs"][2]), empty);
+    EXPECT_EQ(aaf["essence_data"][0]["Size"], 0);
 }
 
 TEST(WriteAaf, MissingOrEmptyMediaNameGivesTheDatedDefault)
