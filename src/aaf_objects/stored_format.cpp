@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "aaf_objects/values.h"
+#include "errors/errors.h"
 
 namespace raze::aaf_objects {
 
@@ -91,7 +92,8 @@ std::string properties_stream(const std::vector<PropertyEntry>& entries)
                       uint16_value(static_cast<std::uint16_t>(entries.size()));
     for (const auto& entry : entries) {
         if (entry.value.size() > 0xffff) {
-            throw std::length_error("An AAF property value is longer than 65535 bytes.");
+            // Entry sizes are 16 bits wide; only texts can grow so long.
+            throw InvalidValueError("A text is too long to be stored in an AAF file.");
         }
         out += uint16_value(entry.pid) + uint16_value(entry.stored_form) +
                uint16_value(static_cast<std::uint16_t>(entry.value.size()));

@@ -51,25 +51,30 @@ std::set<std::string> lines_of(const std::string& text)
     return lines;
 }
 
-// Points the system temporary folder (TMPDIR) at a fresh folder for one
-// test, so the temporary WAVE files of write_aaf can be watched.
+void set_environment(const char* name, const std::optional<std::string>& value)
+{
+#if defined(_WIN32)
+    _putenv_s(name, value ? value->c_str() : "");
+#else
+    if (value) {
+        setenv(name, value->c_str(), 1);
+    } else {
+        unsetenv(name);
+    }
+#endif
+}
+
+// Points the system temporary folder (TMPDIR, TMP on Windows) at a fresh
+// folder for one test, so the temporary WAVE files of write_aaf can be
+// watched.
 class TemporaryFolder {
   public:
     TemporaryFolder()
     {
-        const char* old = std::getenv("TMPDIR");
-        if (old)
-            old_ = old;
-        setenv("TMPDIR", dir_.path().c_str(), 1);
+        if (const char* old = std::getenv(VARIABLE)) old_ = old;
+        set_environment(VARIABLE, dir_.path().string());
     }
-    ~TemporaryFolder()
-    {
-        if (old_) {
-            setenv("TMPDIR", old_->c_str(), 1);
-        } else {
-            unsetenv("TMPDIR");
-        }
-    }
+    ~TemporaryFolder() { set_environment(VARIABLE, old_); }
     // The temporary WAVE files left in the folder.
     std::vector<std::string> waves() const
     {
@@ -83,6 +88,11 @@ class TemporaryFolder {
     }
 
   private:
+#if defined(_WIN32)
+    static constexpr const char* VARIABLE = "TMP";
+#else
+    static constexpr const char* VARIABLE = "TMPDIR";
+#endif
     test::TempDir dir_;
     std::optional<std::string> old_;
 };

@@ -69,6 +69,13 @@ TEST(StoredFormat, PropertiesStreamMatchesTheReference)
                   REFERENCE_MOB_ID);
 }
 
+TEST(StoredFormat, ValuesPastTheSixteenBitSizeAreRefused)
+{
+    EXPECT_NO_THROW(properties_stream({{0x4402, SF_DATA, std::string(0xffff, 'x')}}));
+    EXPECT_THROW(properties_stream({{0x4402, SF_DATA, std::string(0x10000, 'x')}}),
+                 InvalidValueError);
+}
+
 TEST(StoredFormat, WeakReferencesMatchTheReference)
 {
     // A Filler: Length, then DataDefinition referring to DataDef_Sound through
