@@ -77,11 +77,9 @@ ObjectPtr make_identification(const Identity& identity, const Auid& product_id, 
     auto object = make_object(classes::Identification.id, classes::Identification.name);
     object->set(Identification_GenerationAUID, Data{auid_value(generation)});
     object->set(Identification_Platform, Data{string_value(PLATFORM)});
-    // The toolkit that wrote the file is this program's own writer.
-    object->set(
-        Identification_ToolkitVersion,
-        Data{product_version_value(identity.product_version_major, identity.product_version_minor,
-                                   0, 0, VERSION_RELEASED)});
+    // ToolkitVersion (optional) names the AAF SDK release that wrote a file,
+    // and readers may key workarounds for old SDK releases on it; this file
+    // comes from no SDK, so it has none.
     object->set(Identification_Date, Data{timestamp_value(utc)});
     object->set(Identification_ProductID, Data{auid_value(product_id)});
     object->set(Identification_ProductVersionString,
