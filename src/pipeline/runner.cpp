@@ -1,0 +1,150 @@
+#include "pipeline/runner.h"
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+#include <fmt/format.h>
+#include <fmt/ranges.h>
+
+#include "aaf/builder.h"
+#include "platform_utils/platform_utils.h"
+
+namespace raze::pipeline {
+
+namespace {
+
+const char* const CANCELLED_MESSAGE = "Cancelled by user.";
+
+std::vector<int> distinct_ascending(const std::vector<int>& sizes)
+{
+    std::set<int> distinct(sizes.begin(), sizes.end());
+    return {distinct.begin(), distinct.end()};
+}
+
+void report(const ProgressFn& on_progress, const std::string& label, long long percent)
+{
+    if (on_progress) {
+        on_progress(label, static_cast<int>(std::clamp(percent, 0LL, 100LL)));
+    }
+}
+
+void check_cancel(const CancelCheck& cancel_check)
+{
+    if (cancel_check && cancel_check()) {
+        throw CancelledError(CANCELLED_MESSAGE);
+    }
+}
+
+void apply_corrections(const SpotConfig& config, VideoMeta& meta)
+{
+    if (config.fps_string && !config.fps_string->empty()) {
+        meta.fps_string = *config.fps_string;
+    }
+    if (config.drop_frame) {
+        meta.drop_frame = *config.drop_frame;
+    }
+    if (config.start_tc && !config.start_tc->empty()) {
+        meta.start_tc = *config.start_tc;
+    }
+}
+
+}  // namespace
+
+long long _detection_percent(std::int64_t current, std::int64_t total)
+{
+    double share = 60.0 * static_cast<double>(current) /
+                   static_cast<double>(std::max<std::int64_t>(total, 1));
+    // nearbyint rounds exact halves to the even neighbour; anything beyond
+    // the 0..100 limit is clamped by the caller, so keep the cast in range.
+    return 10 + static_cast<long long>(std::nearbyint(std::clamp(share, -1e6, 1e6)));
+}
+
+std::string _group_digits(std::int64_t value)
+{
+    std::string digits = std::to_string(value);
+    std::size_t first_digit = value < 0 ? 1 : 0;
+    for (std::size_t pos = digits.size(); pos > first_digit + 3; pos -= 3) {
+        digits.insert(pos - 3, ",");
+    }
+    return digits;
+}
+
+SpotResults run_pipeline(const SpotConfig& config, const ProgressFn& on_progress,
+                         const CancelCheck& cancel_check)
+{
+    const std::vector<int> sizes = distinct_ascending(config.overlap_selections);
+    if (sizes.empty()) {
+        throw InvalidValueError("Select at least one overlap size.");
+    }
+
+    report(on_progress, "Reading video metadata\u2026", 2);
+    VideoMeta meta = probe_video(config.video_path);
+    apply_corrections(config, meta);
+    check_cancel(cancel_check);
+
+    report(on_progress, "Detecting cuts\u2026", 10);
+    const CutProgressFn cut_progress = [&](std::int64_t current, std::int64_t total) {
+        report(on_progress,
+               fmt::format("Detecting cuts\u2026 {} / {} frames", _group_digits(current),
+                           _group_digits(total)),
+               _detection_percent(current, total));
+        check_cancel(cancel_check);
+    };
+    std::vector<Edit> edits =
+        detect_cuts(config.video_path, config::CONTENT_DETECTOR_THRESHOLD, cut_progress);
+    check_cancel(cancel_check);
+
+    report(on_progress, "Writing AAF\u2026", 78);
+    aaf::write_aaf(config.output_path, meta, edits, sizes);
+    std::vector<std::string> track_names = tracks_for_selections(sizes);
+    report(on_progress,
+           fmt::format("Done \u2014 {} edits, {} tracks", edits.size(), track_names.size()), 100);
+
+    return SpotResults{std::move(meta), std::move(edits), config.output_path,
+                       std::move(track_names)};
+}
+
+std::vector<std::string> tracks_for_selections(const std::vector<int>& overlap_selections)
+{
+    std::vector<std::string> names;
+    for (int size : distinct_ascending(overlap_selections)) {
+        names.push_back(aaf::track_name(size, "A"));
+        names.push_back(aaf::track_name(size, "B"));
+    }
+    return names;
+}
+
+std::string _default_output_path(const std::string& video_path,
+                                 const std::vector<int>& overlap_selections,
+                                 bool windows_separators)
+{
+    const std::string separators = windows_separators ? "/\\" : "/";
+    std::size_t last_separator = video_path.find_last_of(separators);
+    std::size_t name_start = last_separator == std::string::npos ? 0 : last_separator + 1;
+
+    // As in Python's os.path.splitext: dots that lead the file name do not
+    // begin an extension, so ".mov" alone has none.
+    std::string base = video_path;
+    std::size_t dot = video_path.rfind('.');
+    if (dot != std::string::npos && dot > name_start) {
+        std::size_t non_dot = video_path.find_first_not_of('.', name_start);
+        if (non_dot < dot) {
+            base = video_path.substr(0, dot);
+        }
+    }
+
+    std::vector<int> sizes = distinct_ascending(overlap_selections);
+    if (sizes.empty()) {
+        sizes = {2};
+    }
+    return fmt::format("{}_Spots_{}Frame.aaf", base, fmt::join(sizes, "-"));
+}
+
+std::string default_output_path(const std::string& video_path,
+                                const std::vector<int>& overlap_selections)
+{
+    return _default_output_path(video_path, overlap_selections, platform_utils::is_windows());
+}
+
+}  // namespace raze::pipeline
