@@ -1,0 +1,46 @@
+#pragma once
+
+#include <atomic>
+
+#include <QMetaType>
+#include <QString>
+#include <QThread>
+
+#include "pipeline/runner.h"
+
+namespace raze::gui {
+
+// Runs one spotting job on its own thread. One object per run, made without a
+// parent: the window releases it once its thread has ended.
+class Worker : public QThread {
+    Q_OBJECT
+
+public:
+    explicit Worker(pipeline::SpotConfig config);
+
+    // Asks the running pipeline to stop at its next cancel poll. Called on the
+    // interface thread while run() reads the flag on the worker thread.
+    void cancel();
+
+signals:
+    void progress(const QString& label, int percent);
+    void completed(const raze::pipeline::SpotResults& results);
+    // The fixed text "__CANCELLED__" for a cancelled run, otherwise the error's message.
+    void failed(const QString& message);
+
+protected:
+    void run() override;
+
+private:
+    const pipeline::SpotConfig _config;
+    std::atomic<bool> _cancel{false};
+};
+
+// The text of failed() for a cancelled run.
+inline constexpr const char* CANCELLED_MESSAGE = "__CANCELLED__";
+
+}  // namespace raze::gui
+
+// completed() crosses threads through a queued connection, which copies its
+// argument: the type has to be known to the meta-type system.
+Q_DECLARE_METATYPE(raze::pipeline::SpotResults)
