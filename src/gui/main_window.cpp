@@ -43,7 +43,9 @@ namespace {
 
 constexpr int CLOSE_WAIT_MS = 3000;
 
-const QString GO_TEXT = QStringLiteral("Spot & Export AAF");
+// A button reads a single "&" as the mark of its keyboard mnemonic and would
+// show "Spot  Export AAF" with an underlined blank; "&&" shows the ampersand.
+const QString GO_TEXT = QStringLiteral("Spot && Export AAF");
 
 // A widget's own sheet: one colour declaration without a selector.
 QString color_sheet(std::string_view color)
@@ -253,6 +255,10 @@ QFrame* MainWindow::_card(const QString& title)
 
 void MainWindow::_fit_window_to_content()
 {
+    // The application sheet's fonts, paddings and minimum heights reach a
+    // widget only when it is polished, which show() would do after this
+    // measurement: polish now so the hint counts them.
+    ensurePolished();
     const QSize hint = _root->sizeHint();
     if (hint.width() <= 0 || hint.height() <= 0) {
         return;

@@ -175,7 +175,7 @@ TEST_F(MainWindowTest, OpensWithItsFixedTextsAndLayout)
     EXPECT_EQ(status()->objectName(), "status");
     EXPECT_EQ(tc_edit()->text(), "01:00:00:00");
     EXPECT_FALSE(df_check()->isChecked());
-    EXPECT_EQ(go()->text(), "Spot & Export AAF");
+    EXPECT_EQ(go()->text(), "Spot && Export AAF");  // shown as "Spot & Export AAF"
     EXPECT_EQ(go()->objectName(), "primary");
     EXPECT_EQ(bar(), nullptr);
     EXPECT_EQ(reveal(), nullptr);
@@ -376,7 +376,7 @@ TEST_F(MainWindowTest, NoVideoIsRefusedWithAMessage)
     EXPECT_EQ(script->calls[0].caption_or_title, "No Video");
     EXPECT_EQ(script->calls[0].dir_or_text, "Drop or browse to a video file first.");
     EXPECT_TRUE(go()->isEnabled());
-    EXPECT_EQ(go()->text(), "Spot & Export AAF");
+    EXPECT_EQ(go()->text(), "Spot && Export AAF");  // shown as "Spot & Export AAF"
 }
 
 TEST_F(MainWindowTest, SuccessWithoutAnOutputFileShowsNoRevealRow)
@@ -430,7 +430,7 @@ TEST_F(MainWindowTest, RunsReportSuccessThenFailureWithTheirColours)
     EXPECT_EQ(status()->text(), success);
     EXPECT_EQ(text_color(status()), QColor(qstr(GREEN_OK)));
     EXPECT_FALSE(bar()->isVisible());
-    EXPECT_EQ(go()->text(), "Spot & Export AAF");
+    EXPECT_EQ(go()->text(), "Spot && Export AAF");  // shown as "Spot & Export AAF"
     ASSERT_NE(reveal(), nullptr);
     EXPECT_TRUE(reveal()->isVisible());
     EXPECT_EQ(reveal()->text(), "Reveal in Finder");

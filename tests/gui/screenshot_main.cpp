@@ -1,15 +1,18 @@
 // Opens the styled main window, drops a small generated video on it, runs the
 // export and saves pictures of the window along the way:
-//   gui_screenshot <folder>   writes idle.png, before-run.png and after-run.png
+//   gui_screenshot <folder>   writes idle.png, dragging.png, before-run.png and after-run.png
 // Everything goes through what a user can reach: a drop and the action button.
 #include <cstdio>
 #include <string>
 
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QUrl>
 
@@ -60,13 +63,21 @@ int main(int argc, char** argv)
 
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile(QString::fromStdString(video))});
+    // Qt delivers a drop only where the drag was accepted on entering.
+    QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&window, &enter);
+    if (!save(window, folder, "dragging.png")) return 1;
     QDropEvent drop(QPointF(20, 20), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(&window, &drop);
+    if (!enter.isAccepted() || !drop.isAccepted()) {
+        std::fprintf(stderr, "the window refused the dropped video\n");
+        return 1;
+    }
     if (!save(window, folder, "before-run.png")) return 1;
 
     QPushButton* go = nullptr;
     for (auto* button : window.findChildren<QPushButton*>()) {
-        if (button->text() == "Spot & Export AAF") go = button;
+        if (button->objectName() == "primary") go = button;
     }
     if (go == nullptr) return 1;
     QTest::mouseClick(go, Qt::LeftButton);
@@ -76,5 +87,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "the run did not end within two minutes\n");
         return 1;
     }
+    // The outcome and the reveal row sit at the bottom of the scrolled content.
+    auto* scroll = window.findChild<QScrollArea*>();
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
     return save(window, folder, "after-run.png") ? 0 : 1;
 }
