@@ -323,10 +323,10 @@ void MainWindow::_on_browse()
     for (const auto& ext : config::SUPPORTED_VIDEO_EXTS) {  // a std::set: already sorted
         patterns << QStringLiteral("*") + qstr(ext);
     }
-    const QString path = _dialogs->open_file(
-        this, QStringLiteral("Select Video File"), QString(),
-        QStringLiteral("Video (") + patterns.join(QLatin1Char(' ')) +
-            QStringLiteral(");;All Files (*)"));
+    const QString path =
+        _dialogs->open_file(this, QStringLiteral("Select Video File"), QString(),
+                            QStringLiteral("Video (") + patterns.join(QLatin1Char(' ')) +
+                                QStringLiteral(");;All Files (*)"));
     if (!path.isEmpty()) {
         _set_video(path);
     }
@@ -456,7 +456,8 @@ void MainWindow::_on_go()
         _bar->setValue(0);
     } catch (const std::exception& error) {
         _reset_action();
-        _show_failure(QStringLiteral("✗  Failed to start: ") + QString::fromStdString(error.what()));
+        _show_failure(QStringLiteral("✗  Failed to start: ") +
+                      QString::fromStdString(error.what()));
         _log_exception("progress bar setup");
         return;
     }

@@ -74,7 +74,8 @@ struct ScriptedDialogs : Dialogs {
     }
     QString next_answer()
     {
-        if (answers.empty()) return {};
+        if (answers.empty())
+            return {};
         QString answer = answers.front();
         answers.pop_front();
         return answer;
@@ -85,7 +86,8 @@ bool wait_until(const std::function<bool()>& done, int timeout_ms)
 {
     QDeadlineTimer deadline(timeout_ms);
     while (!done()) {
-        if (deadline.hasExpired()) return false;
+        if (deadline.hasExpired())
+            return false;
         QTest::qWait(10);
     }
     return true;
@@ -115,7 +117,8 @@ protected:
     QCheckBox* check(int n)
     {
         for (const auto& [size, box] : window->_overlap_checks) {
-            if (size == n) return box;
+            if (size == n)
+                return box;
         }
         return nullptr;
     }
@@ -150,7 +153,8 @@ protected:
     {
         for (int i = 0; i < root()->count(); ++i) {
             auto* row = root()->itemAt(i)->layout();
-            if (row != nullptr && row->indexOf(reveal()) >= 0) return i;
+            if (row != nullptr && row->indexOf(reveal()) >= 0)
+                return i;
         }
         return -1;
     }
@@ -181,14 +185,19 @@ TEST_F(MainWindowTest, OpensWithItsFixedTextsAndLayout)
     EXPECT_EQ(reveal(), nullptr);
 
     QStringList fps;
-    for (int i = 0; i < fps_combo()->count(); ++i) fps << fps_combo()->itemText(i);
-    EXPECT_EQ(fps, QStringList({"Auto", "15", "23.976", "24", "25", "29.97 NDF", "29.97 DF", "30"}));
+    for (int i = 0; i < fps_combo()->count(); ++i)
+        fps << fps_combo()->itemText(i);
+    EXPECT_EQ(fps,
+              QStringList({"Auto", "15", "23.976", "24", "25", "29.97 NDF", "29.97 DF", "30"}));
     EXPECT_EQ(fps_combo()->currentText(), "Auto");
 
     // Size 0 spans both rows of column 0; 1-3 and 4-6 fill columns 1-3 of rows 0 and 1.
-    auto* grid = qobject_cast<QGridLayout*>(check(0)->parentWidget()->layout()->itemAt(1)->layout());
+    auto* grid =
+        qobject_cast<QGridLayout*>(check(0)->parentWidget()->layout()->itemAt(1)->layout());
     ASSERT_NE(grid, nullptr);
-    struct Cell { int n, row, column, row_span; };
+    struct Cell {
+        int n, row, column, row_span;
+    };
     for (const Cell cell : {Cell{0, 0, 0, 2}, Cell{1, 0, 1, 1}, Cell{3, 0, 3, 1}, Cell{4, 1, 1, 1},
                             Cell{6, 1, 3, 1}}) {
         int row = -1, column = -1, row_span = -1, column_span = -1;
@@ -224,9 +233,11 @@ TEST_F(MainWindowTest, DropsAreTakenOnlyForASupportedFirstLocalFile)
         {".mp4", {QUrl::fromLocalFile("/media/a.b.mp4")}, true},
         {".mkv", {QUrl::fromLocalFile("/media/clip.mkv")}, false},
         {"first of several counts",
-         {QUrl::fromLocalFile("/media/first.mxf"), QUrl::fromLocalFile("/media/second.mkv")}, true},
+         {QUrl::fromLocalFile("/media/first.mxf"), QUrl::fromLocalFile("/media/second.mkv")},
+         true},
         {"unsupported first refuses all",
-         {QUrl::fromLocalFile("/media/first.mkv"), QUrl::fromLocalFile("/media/second.mov")}, false},
+         {QUrl::fromLocalFile("/media/first.mkv"), QUrl::fromLocalFile("/media/second.mov")},
+         false},
         {"name only .mov", {QUrl::fromLocalFile("/media/.mov")}, false},
         {"leading dots only ..mov", {QUrl::fromLocalFile("/media/..mov")}, false},
         {"not a local file", {QUrl("https://example.com/clip.mov")}, false},
@@ -244,7 +255,8 @@ TEST_F(MainWindowTest, DropsAreTakenOnlyForASupportedFirstLocalFile)
         } else {
             data.setUrls(c.urls);
         }
-        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton,
+                              Qt::NoModifier);
         QApplication::sendEvent(window.get(), &enter);
         EXPECT_EQ(enter.isAccepted(), c.accepted);
         EXPECT_EQ(drop()->property("dragOver"),
@@ -386,9 +398,8 @@ TEST_F(MainWindowTest, SuccessWithoutAnOutputFileShowsNoRevealRow)
     results.track_names = {"Spots - 2 Frame Overlap A", "Spots - 2 Frame Overlap B"};
     results.output_path = "/nonexistent/folder/%1 reel.aaf";
     on_done(results);
-    EXPECT_EQ(status()->text(),
-              QString::fromUtf8("✓  1 edits spotted · 2 tracks written to\n"
-                                "/nonexistent/folder/%1 reel.aaf"));
+    EXPECT_EQ(status()->text(), QString::fromUtf8("✓  1 edits spotted · 2 tracks written to\n"
+                                                  "/nonexistent/folder/%1 reel.aaf"));
     EXPECT_EQ(status()->objectName(), "result-ok");
     EXPECT_EQ(text_color(status()), QColor(qstr(GREEN_OK)));
     EXPECT_EQ(reveal(), nullptr);
@@ -398,10 +409,10 @@ TEST_F(MainWindowTest, SuccessWithoutAnOutputFileShowsNoRevealRow)
 QString make_two_shot_video(const test::TempDir& dir)
 {
     const std::string path = (dir / "two shots.mov").string();
-    test::run_ffmpeg({"-f", "lavfi", "-i", "testsrc=size=160x120:rate=25:duration=2",
-                      "-f", "lavfi", "-i", "color=c=blue:size=160x120:rate=25:duration=2",
-                      "-filter_complex", "[0:v][1:v]concat=n=2:v=1[v]", "-map", "[v]",
-                      "-c:v", "mpeg4", "-q:v", "3", "-timecode", "01:02:03:04", path});
+    test::run_ffmpeg({"-f", "lavfi", "-i", "testsrc=size=160x120:rate=25:duration=2", "-f", "lavfi",
+                      "-i", "color=c=blue:size=160x120:rate=25:duration=2", "-filter_complex",
+                      "[0:v][1:v]concat=n=2:v=1[v]", "-map", "[v]", "-c:v", "mpeg4", "-q:v", "3",
+                      "-timecode", "01:02:03:04", path});
     return QString::fromStdString(path);
 }
 
@@ -452,7 +463,8 @@ TEST_F(MainWindowTest, RunsReportSuccessThenFailureWithTheirColours)
     out_edit()->setText(QString::fromStdString((dir / "broken.aaf").string()));
     click_go();
     ASSERT_TRUE(wait_for_outcome());
-    EXPECT_TRUE(status()->text().startsWith(QString::fromUtf8("✗  Failed: "))) << status()->text().toStdString();
+    EXPECT_TRUE(status()->text().startsWith(QString::fromUtf8("✗  Failed: ")))
+        << status()->text().toStdString();
     EXPECT_EQ(text_color(status()), QColor(qstr(RED)));
     EXPECT_TRUE(reveal()->isVisible());
     EXPECT_EQ(reveal_path(), output);
@@ -467,8 +479,8 @@ TEST_F(MainWindowTest, ClosingDuringARunCancelsItWithinTheWait)
 {
     test::TempDir dir;
     const std::string video = (dir / "long.mov").string();
-    test::run_ffmpeg({"-f", "lavfi", "-i", "testsrc=size=320x240:rate=25:duration=120",
-                      "-c:v", "mpeg4", "-q:v", "5", video});
+    test::run_ffmpeg({"-f", "lavfi", "-i", "testsrc=size=320x240:rate=25:duration=120", "-c:v",
+                      "mpeg4", "-q:v", "5", video});
     set_video(QString::fromStdString(video));
     const QString output = QString::fromStdString((dir / "long.aaf").string());
     out_edit()->setText(output);

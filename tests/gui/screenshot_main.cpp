@@ -52,37 +52,43 @@ int main(int argc, char** argv)
 
     raze::test::TempDir dir;
     const std::string video = (dir / "Reel 1.mov").string();
-    raze::test::run_ffmpeg({"-f", "lavfi", "-i", "testsrc=size=320x240:rate=24:duration=3",
-                            "-f", "lavfi", "-i", "smptebars=size=320x240:rate=24:duration=3",
-                            "-filter_complex", "[0:v][1:v]concat=n=2:v=1[v]", "-map", "[v]",
-                            "-c:v", "mpeg4", "-q:v", "3", video});
+    raze::test::run_ffmpeg({"-f", "lavfi", "-i", "testsrc=size=320x240:rate=24:duration=3", "-f",
+                            "lavfi", "-i", "smptebars=size=320x240:rate=24:duration=3",
+                            "-filter_complex", "[0:v][1:v]concat=n=2:v=1[v]", "-map", "[v]", "-c:v",
+                            "mpeg4", "-q:v", "3", video});
 
     raze::gui::MainWindow window;
     window.show();
-    if (!QTest::qWaitForWindowExposed(&window) || !save(window, folder, "idle.png")) return 1;
+    if (!QTest::qWaitForWindowExposed(&window) || !save(window, folder, "idle.png"))
+        return 1;
 
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile(QString::fromStdString(video))});
     // Qt delivers a drop only where the drag was accepted on entering.
     QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(&window, &enter);
-    if (!save(window, folder, "dragging.png")) return 1;
+    if (!save(window, folder, "dragging.png"))
+        return 1;
     QDropEvent drop(QPointF(20, 20), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(&window, &drop);
     if (!enter.isAccepted() || !drop.isAccepted()) {
         std::fprintf(stderr, "the window refused the dropped video\n");
         return 1;
     }
-    if (!save(window, folder, "before-run.png")) return 1;
+    if (!save(window, folder, "before-run.png"))
+        return 1;
 
     QPushButton* go = nullptr;
     for (auto* button : window.findChildren<QPushButton*>()) {
-        if (button->objectName() == "primary") go = button;
+        if (button->objectName() == "primary")
+            go = button;
     }
-    if (go == nullptr) return 1;
+    if (go == nullptr)
+        return 1;
     QTest::mouseClick(go, Qt::LeftButton);
     QDeadlineTimer deadline(120000);
-    while (!go->isEnabled() && !deadline.hasExpired()) QTest::qWait(20);
+    while (!go->isEnabled() && !deadline.hasExpired())
+        QTest::qWait(20);
     if (!go->isEnabled()) {
         std::fprintf(stderr, "the run did not end within two minutes\n");
         return 1;
