@@ -39,7 +39,7 @@ aaf_writer::Identity identity()
 // creation, so no other file is ever taken over; removed when the object
 // goes, a failure to remove it ignored.
 class TemporaryWave {
-  public:
+public:
     TemporaryWave()
     {
         std::random_device random;
@@ -70,15 +70,14 @@ class TemporaryWave {
     void write(const std::string& bytes) const
     {
         std::FILE* file = std::fopen(path_.string().c_str(), "wb");
-        if (!file)
-            throw IoError("Cannot write the temporary file " + path_.string() + ".");
+        if (!file) throw IoError("Cannot write the temporary file " + path_.string() + ".");
         const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
         if (std::fclose(file) != 0 || !written) {
             throw IoError("Cannot write the temporary file " + path_.string() + ".");
         }
     }
 
-  private:
+private:
     std::filesystem::path path_;
 };
 
@@ -102,8 +101,7 @@ aaf_writer::Component _make_sequence(aaf_writer::AafFile& file, const RegionList
                                      aaf_writer::Mob master_mob, std::uint32_t master_slot_id)
 {
     std::int64_t total = 0;
-    for (const auto& region : regions)
-        total += region.length();
+    for (const auto& region : regions) total += region.length();
     auto sequence = file.create_sequence(total);
     for (const auto& region : regions) {
         if (region.is_gap) {

@@ -25,16 +25,13 @@ MobId MobIdSource::next()
     const std::uint64_t number = next_number_++;
     MobId id{};
     std::size_t at = 0;
-    for (auto byte : umid_label)
-        id[at++] = byte;
+    for (auto byte : umid_label) id[at++] = byte;
     id[at++] = 0x13;  // length of the rest of the basic UMID
     id[at++] = 0;     // instance number, three bytes
     id[at++] = 0;
     id[at++] = 0;
-    for (int i = 7; i >= 0; --i)
-        id[at++] = static_cast<std::uint8_t>(number >> (8 * i));
-    for (auto byte : sdk_tail)
-        id[at++] = byte;
+    for (int i = 7; i >= 0; --i) id[at++] = static_cast<std::uint8_t>(number >> (8 * i));
+    for (auto byte : sdk_tail) id[at++] = byte;
     return id;
 }
 

@@ -39,20 +39,16 @@ constexpr Auid make_auid(std::uint32_t data1, std::uint16_t data2, std::uint16_t
 consteval Auid auid(const char (&text)[37])
 {
     auto nibble = [](char c) -> unsigned {
-        if (c >= '0' && c <= '9')
-            return static_cast<unsigned>(c - '0');
-        if (c >= 'a' && c <= 'f')
-            return static_cast<unsigned>(c - 'a' + 10);
-        if (c >= 'A' && c <= 'F')
-            return static_cast<unsigned>(c - 'A' + 10);
+        if (c >= '0' && c <= '9') return static_cast<unsigned>(c - '0');
+        if (c >= 'a' && c <= 'f') return static_cast<unsigned>(c - 'a' + 10);
+        if (c >= 'A' && c <= 'F') return static_cast<unsigned>(c - 'A' + 10);
         throw "not a hex digit";
     };
     std::array<std::uint8_t, 16> value{};  // in text order
     int at = 0;
     for (int i = 0; i < 36; ++i) {
         if (i == 8 || i == 13 || i == 18 || i == 23) {
-            if (text[i] != '-')
-                throw "not an AUID";
+            if (text[i] != '-') throw "not an AUID";
             continue;
         }
         value[static_cast<std::size_t>(at / 2)] = static_cast<std::uint8_t>(
@@ -79,11 +75,11 @@ using MobId = std::array<std::uint8_t, 32>;
 // order within one: readers that list a set's mobs by key list them in the
 // order they were made.
 class MobIdSource {
-  public:
+public:
     MobIdSource();
     MobId next();
 
-  private:
+private:
     std::uint64_t next_number_;
 };
 

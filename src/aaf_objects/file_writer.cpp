@@ -26,7 +26,7 @@ std::string set_key(const Object& element, std::uint16_t key_pid)
 }
 
 class TreeWriter {
-  public:
+public:
     explicit TreeWriter(CompoundFileWriter& file) : file_(file) {}
 
     void write_object(CompoundFileWriter::EntryId storage, const Object& object)
@@ -41,14 +41,13 @@ class TreeWriter {
 
     const ReferencedProperties& referenced() const { return referenced_; }
 
-  private:
+private:
     // Writes what a property keeps outside the properties stream and returns
     // the value its entry holds.
     std::string write_value(CompoundFileWriter::EntryId storage, const Property& property)
     {
         const Value& value = property.value;
-        if (const auto* data = std::get_if<Data>(&value))
-            return data->bytes;
+        if (const auto* data = std::get_if<Data>(&value)) return data->bytes;
         if (const auto* strong = std::get_if<StrongRef>(&value)) {
             const auto name = property_storage_name(property.id, false);
             write_child(storage, name, *strong->object);

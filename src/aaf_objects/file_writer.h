@@ -23,7 +23,7 @@ inline constexpr Auid AAF_ROOT_CLSID =
 // path) the incomplete file is closed and left where it is. Errors of the
 // file system come as IoError.
 class ObjectFileWriter {
-  public:
+public:
     explicit ObjectFileWriter(const std::filesystem::path& path);
     ~ObjectFileWriter();
     ObjectFileWriter(const ObjectFileWriter&) = delete;
@@ -36,7 +36,7 @@ class ObjectFileWriter {
     // properties" table. Then completes the file; call it once.
     void write(const Object& root);
 
-  private:
+private:
     struct Container;
     std::unique_ptr<Container> container_;
 };

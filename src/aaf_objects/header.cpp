@@ -71,8 +71,7 @@ ObjectPtr make_identification(const Identity& identity, const Auid& product_id, 
 {
     std::random_device device;
     Auid generation{};
-    for (auto& byte : generation)
-        byte = static_cast<std::uint8_t>(device());
+    for (auto& byte : generation) byte = static_cast<std::uint8_t>(device());
 
     auto object = make_object(classes::Identification.id, classes::Identification.name);
     object->set(Identification_GenerationAUID, Data{auid_value(generation)});

@@ -101,8 +101,7 @@ WeakRef type_ref(const Auid& id)
 ObjectPtr make_property_definition(const PropertyDefinition& definition)
 {
     auto object = make_object(PROPERTY_DEFINITION, "PropertyDefinition");
-    if (definition.unique_identifier)
-        object->set(IsUniqueIdentifier, Data{bool_value(true)});
+    if (definition.unique_identifier) object->set(IsUniqueIdentifier, Data{bool_value(true)});
     object->set(LocalIdentification, Data{uint16_value(definition.pid)});
     object->set(IsOptional, Data{bool_value(definition.optional)});
     object->set(Type, Data{auid_value(definition.type)});
@@ -207,8 +206,9 @@ ObjectPtr make_type_definition(const TypeDefinition& definition)
     auto object = make_object(kind.id, kind.name);
     set_kind_properties(*object, definition);
     object->set(Identification, Data{auid_value(definition.id)});
-    if (definition.description)
+    if (definition.description) {
         object->set(Description, Data{string_value(definition.description)});
+    }
     object->set(Name, Data{string_value(definition.name)});
     return object;
 }

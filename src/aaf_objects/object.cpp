@@ -16,8 +16,7 @@ void Object::set(PropertyId id, Value value)
 Property* Object::find(std::uint16_t pid)
 {
     for (auto& property : properties) {
-        if (property.id.pid == pid)
-            return &property;
+        if (property.id.pid == pid) return &property;
     }
     return nullptr;
 }
@@ -29,8 +28,7 @@ const Property* Object::find(std::uint16_t pid) const
 
 Property& Object::must_find(std::uint16_t pid)
 {
-    if (auto* property = find(pid))
-        return *property;
+    if (auto* property = find(pid)) return *property;
     throw std::logic_error(class_name + " has no property " + std::to_string(pid));
 }
 

@@ -98,7 +98,7 @@ struct Object {
         return std::get<T>(const_cast<Object*>(this)->must_find(pid).value);
     }
 
-  private:
+private:
     Property& must_find(std::uint16_t pid);
 };
 

@@ -79,8 +79,7 @@ std::string ReferencedProperties::encode() const
                       uint16_value(static_cast<std::uint16_t>(targets_.size())) +
                       uint32_value(pid_count);
     for (const auto& target : targets_) {
-        for (auto pid : target.path)
-            out += uint16_value(pid);
+        for (auto pid : target.path) out += uint16_value(pid);
         out += uint16_value(0);
     }
     return out;
@@ -98,8 +97,7 @@ std::string properties_stream(const std::vector<PropertyEntry>& entries)
         out += uint16_value(entry.pid) + uint16_value(entry.stored_form) +
                uint16_value(static_cast<std::uint16_t>(entry.value.size()));
     }
-    for (const auto& entry : entries)
-        out += entry.value;
+    for (const auto& entry : entries) out += entry.value;
     return out;
 }
 
@@ -113,8 +111,7 @@ std::string vector_index(std::uint32_t count)
 {
     // Entry count, next free local key, last free local key, local keys.
     std::string out = uint32_value(count) + uint32_value(count) + uint32_value(NO_FREE_KEY);
-    for (std::uint32_t key = 0; key < count; ++key)
-        out += uint32_value(key);
+    for (std::uint32_t key = 0; key < count; ++key) out += uint32_value(key);
     return out;
 }
 
@@ -143,8 +140,7 @@ std::string weak_vector_index(std::uint16_t tag, std::uint16_t key_pid,
     const std::size_t key_size = keys.empty() ? 0 : keys.front().size();
     std::string out = uint32_value(static_cast<std::uint32_t>(keys.size())) + uint16_value(tag) +
                       uint16_value(key_pid) + uint8_value(static_cast<std::uint8_t>(key_size));
-    for (const auto& key : keys)
-        out += key;
+    for (const auto& key : keys) out += key;
     return out;
 }
 

@@ -43,12 +43,12 @@ std::string element_storage_name(const std::string& collection_name, std::uint32
 // The weak-reference targets of a file in order of first use; its encoding
 // is the root's "referenced properties" stream.
 class ReferencedProperties {
-  public:
+public:
     std::uint16_t tag(const WeakTarget& target);
     std::string encode() const;
     const std::vector<WeakTarget>& targets() const { return targets_; }
 
-  private:
+private:
     std::vector<WeakTarget> targets_;
 };
 

@@ -82,8 +82,7 @@ std::string string_value(std::string_view utf8)
 std::string string_array_value(const std::vector<std::string_view>& utf8)
 {
     std::string out;
-    for (auto text : utf8)
-        append_utf16(out, text);
+    for (auto text : utf8) append_utf16(out, text);
     return out;
 }
 
@@ -95,8 +94,7 @@ std::string auid_value(const Auid& auid)
 std::string auid_array_value(const std::vector<Auid>& auids)
 {
     std::string out;
-    for (const auto& auid : auids)
-        out += auid_value(auid);
+    for (const auto& auid : auids) out += auid_value(auid);
     return out;
 }
 

@@ -50,8 +50,7 @@ WeakRef sound_definition()
 
 ObjectPtr& must_hold(Component& component)
 {
-    if (!component.object)
-        throw std::logic_error("an AAF component was already handed over");
+    if (!component.object) throw std::logic_error("an AAF component was already handed over");
     return component.object;
 }
 
@@ -61,8 +60,7 @@ StreamSource wave_samples(const std::filesystem::path& path, const wave::WaveInf
     return [path, essence](const std::function<void(std::string_view)>& emit) {
         std::ifstream in(path, std::ios::binary);
         in.seekg(static_cast<std::streamoff>(essence.data_offset));
-        if (!in)
-            throw IoError("Cannot read the WAVE file " + path.string() + ".");
+        if (!in) throw IoError("Cannot read the WAVE file " + path.string() + ".");
         std::string block(COPY_BLOCK_SIZE, '\0');
         std::uint64_t remaining = essence.data_size;
         while (remaining > 0) {
@@ -146,8 +144,7 @@ void AafFile::add_mob(Mob mob)
 {
     auto found = std::find_if(loose_mobs_.begin(), loose_mobs_.end(),
                               [&](const ObjectPtr& loose) { return loose.get() == mob.object; });
-    if (found == loose_mobs_.end())
-        throw std::logic_error("an AAF mob was added twice");
+    if (found == loose_mobs_.end()) throw std::logic_error("an AAF mob was added twice");
     content_storage_of(*root_)
         .get<StrongRefSet>(ContentStorage_Mobs.pid)
         .objects.push_back(std::move(*found));

@@ -53,7 +53,7 @@ void write_aaf_file(const std::filesystem::path& path, const Identity& identity,
                     const std::function<void(AafFile&)>& build);
 
 class AafFile {
-  public:
+public:
     Mob create_source_mob();
     Mob create_master_mob();
     // Its UsageCode is Usage_TopLevel: readers of Edit Protocol files take
@@ -91,7 +91,7 @@ class AafFile {
     // The object tree built so far (for dumps in tests).
     const aaf_objects::Object& root() const { return *root_; }
 
-  private:
+private:
     friend void write_aaf_file(const std::filesystem::path&, const Identity&,
                                const std::function<void(AafFile&)>&);
     explicit AafFile(const Identity& identity);

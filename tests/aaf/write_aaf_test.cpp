@@ -46,8 +46,7 @@ std::set<std::string> lines_of(const std::string& text)
 {
     std::set<std::string> lines;
     std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.insert(line);
+    for (std::string line; std::getline(in, line);) lines.insert(line);
     return lines;
 }
 
@@ -68,7 +67,7 @@ void set_environment(const char* name, const std::optional<std::string>& value)
 // folder for one test, so the temporary WAVE files of write_aaf can be
 // watched.
 class TemporaryFolder {
-  public:
+public:
     TemporaryFolder()
     {
         if (const char* old = std::getenv(VARIABLE)) old_ = old;
@@ -81,13 +80,12 @@ class TemporaryFolder {
         std::vector<std::string> names;
         for (const auto& entry : std::filesystem::directory_iterator(dir_.path())) {
             const auto name = entry.path().filename().string();
-            if (name.rfind("ruvevovivir_silence_", 0) == 0)
-                names.push_back(name);
+            if (name.rfind("ruvevovivir_silence_", 0) == 0) names.push_back(name);
         }
         return names;
     }
 
-  private:
+private:
 #if defined(_WIN32)
     static constexpr const char* VARIABLE = "TMP";
 #else
@@ -190,8 +188,7 @@ TEST(WriteAaf, WorkedExampleHasTheReferenceFilesStructure)
     std::string differences;
     for (const auto& line : reference) {
         std::smatch match;
-        if (ours.count(line))
-            continue;
+        if (ours.count(line)) continue;
         if (std::regex_search(line, match, unreferenced_definition)) {
             const std::string prefix =
                 "/0002/3b04/" + match[1].str() + "{" + match[2].str() + "} class";
@@ -203,8 +200,7 @@ TEST(WriteAaf, WorkedExampleHasTheReferenceFilesStructure)
         differences += "- " + line + "\n";
     }
     for (const auto& line : ours) {
-        if (!reference.count(line))
-            differences += "+ " + line + "\n";
+        if (!reference.count(line)) differences += "+ " + line + "\n";
     }
     EXPECT_EQ(
         differences,
@@ -237,8 +233,7 @@ TEST(WriteAaf, SizesGiveNamedTrackPairsInAscendingOrder)
             EXPECT_EQ(tracks[i].first, c.names[i]);
             EXPECT_EQ(composition["Slots"][i]["SlotID"], i + 1);
             std::int64_t total = 0;
-            for (const auto& [kind, length] : tracks[i].second)
-                total += length;
+            for (const auto& [kind, length] : tracks[i].second) total += length;
             EXPECT_EQ(total, 400000) << c.names[i];
         }
     }

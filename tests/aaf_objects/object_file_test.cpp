@@ -30,8 +30,7 @@ std::string lines_starting_with(const std::string& text, const std::string& pref
     std::istringstream in(text);
     std::string line, kept;
     while (std::getline(in, line)) {
-        if (line.rfind(prefix, 0) == 0)
-            kept += line + "\n";
+        if (line.rfind(prefix, 0) == 0) kept += line + "\n";
     }
     return kept;
 }

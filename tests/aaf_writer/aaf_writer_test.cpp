@@ -26,8 +26,7 @@ std::string counting_wave(std::int64_t frames)
     wave::WaveWriter writer;
     writer.set_sample_width(3);
     std::string samples;
-    for (std::int64_t i = 0; i < 3 * frames; ++i)
-        samples += static_cast<char>(i % 253);
+    for (std::int64_t i = 0; i < 3 * frames; ++i) samples += static_cast<char>(i % 253);
     writer.write_frames(samples);
     return writer.close();
 }
