@@ -5,6 +5,7 @@
 #include "aaf_objects/stored_format.h"
 #include "aaf_objects/values.h"
 #include "cfb/compound_file_writer.h"
+#include "errors/errors.h"
 
 namespace raze::aaf_objects {
 
@@ -133,7 +134,13 @@ private:
 }  // namespace
 
 struct ObjectFileWriter::Container {
-    explicit Container(const std::filesystem::path& path) : file(path, AAF_FILE_SIGNATURE_4K) {}
+    explicit Container(const std::filesystem::path& path)
+        : final_path(path), partial_path(path.string() + ".partial"),
+          file(partial_path, AAF_FILE_SIGNATURE_4K)
+    {
+    }
+    std::filesystem::path final_path;
+    std::filesystem::path partial_path;
     CompoundFileWriter file;
 };
 
@@ -142,7 +149,14 @@ ObjectFileWriter::ObjectFileWriter(const std::filesystem::path& path)
 {
 }
 
-ObjectFileWriter::~ObjectFileWriter() = default;
+ObjectFileWriter::~ObjectFileWriter()
+{
+    if (completed_) return;
+    const auto partial = container_->partial_path;
+    container_.reset();  // closes the file handle first
+    std::error_code ignored;
+    std::filesystem::remove(partial, ignored);
+}
 
 void ObjectFileWriter::write(const Object& root)
 {
@@ -152,6 +166,13 @@ void ObjectFileWriter::write(const Object& root)
     writer.write_object(file.root(), root);
     file.add_stream(file.root(), "referenced properties", writer.referenced().encode());
     file.close();
+    std::error_code error;
+    std::filesystem::rename(container_->partial_path, container_->final_path, error);
+    if (error) {
+        throw IoError("Cannot save the AAF file " + container_->final_path.string() + ": " +
+                      error.message() + ".");
+    }
+    completed_ = true;
 }
 
 }  // namespace raze::aaf_objects

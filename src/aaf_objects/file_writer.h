@@ -12,16 +12,13 @@ namespace raze::aaf_objects {
 // MS-CFB header CLSID of an AAF file with 4096-byte sectors, as stored.
 inline constexpr Auid AAF_FILE_SIGNATURE_4K{0x01, 0x02, 0x01, 0x0d, 0x00, 0x02, 0x00, 0x00,
                                             0x06, 0x0e, 0x2b, 0x34, 0x03, 0x02, 0x01, 0x01};
-// CLSID of the root storage of every AAF file written by the AAF SDK
-// (B3B398A5-1C90-11D4-8053-080036210804); readers check it.
-inline constexpr Auid AAF_ROOT_CLSID =
-    make_auid(0xb3b398a5, 0x1c90, 0x11d4, {0x80, 0x53, 0x08, 0x00, 0x36, 0x21, 0x08, 0x04});
-
-// One AAF file being written. The constructor creates the file (replacing
-// any file at `path`), so that an unwritable place fails before any work;
-// write() stores the tree and completes the file. Without write() (an error
-// path) the incomplete file is closed and left where it is. Errors of the
-// file system come as IoError.
+// One AAF file being written. The constructor creates the file under the
+// name `path` + ".partial" beside `path`, so that an unwritable place fails
+// before any work; write() stores the tree, completes the file and only then
+// puts it in place of any file at `path`. Without write() (an error path) the
+// partial file is removed: a failure never leaves an incomplete AAF file that
+// an editor could mistake for a good one, nor destroys the file that was at
+// `path`. Errors of the file system come as IoError.
 class ObjectFileWriter {
 public:
     explicit ObjectFileWriter(const std::filesystem::path& path);
@@ -39,6 +36,7 @@ public:
 private:
     struct Container;
     std::unique_ptr<Container> container_;
+    bool completed_ = false;
 };
 
 }  // namespace raze::aaf_objects

@@ -299,6 +299,9 @@ TEST(WriteAaf, FailuresLeaveNoTemporaryFile)
                  IoError);
     EXPECT_THROW(write_aaf(dir.path().string(), picture_24(), WORKED_EDITS, {2}), IoError);
     EXPECT_TRUE(temporary.waves().empty());
+    // Nor an incomplete AAF file.
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+    EXPECT_FALSE(std::filesystem::exists(dir.path().string() + ".partial"));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <sstream>
 
 #include "aaf_objects/dump.h"
@@ -115,12 +116,23 @@ TEST(ObjectFile, MetaDictionaryIsTheReferenceFilesOne)
     EXPECT_EQ(meta, test::golden(GOLDEN_DIR / "meta_dictionary.dump.txt", meta));
 }
 
-TEST(ObjectFile, StreamOfTheWrongSizeIsAnError)
+TEST(ObjectFile, FailedWriteLeavesTheEarlierFileAndNoPartialOne)
 {
     test::TempDir dir;
+    std::ofstream(dir / "bad.aaf") << "earlier";
     auto root = make_object(classes::Root.id, classes::Root.name);
     root->set({0x0002, "Data"}, Stream{10, [](const auto& emit) { emit("short"); }});
     EXPECT_THROW(ObjectFileWriter(dir / "bad.aaf").write(*root), std::logic_error);
+    std::ifstream earlier(dir / "bad.aaf");
+    std::string text;
+    earlier >> text;
+    EXPECT_EQ(text, "earlier");
+    EXPECT_FALSE(std::filesystem::exists(dir / "bad.aaf.partial"));
+
+    // Completed, the new file takes the earlier one's place.
+    ObjectFileWriter(dir / "bad.aaf").write(*fixture_tree());
+    EXPECT_GT(std::filesystem::file_size(dir / "bad.aaf"), 4096u);
+    EXPECT_FALSE(std::filesystem::exists(dir / "bad.aaf.partial"));
 }
 
 TEST(ObjectFile, UnwritablePlaceFailsAtOpen)

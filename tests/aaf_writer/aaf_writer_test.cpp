@@ -188,6 +188,10 @@ TEST(AafWriter, WaveShortenedAfterImportFailsTheFile)
                                     write_bytes(dir / "master.wav", whole.substr(0, 9000));
                                 }),
                  IoError);
+    // No incomplete file is left behind.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                            std::filesystem::directory_iterator()),
+              1);
 }
 
 TEST(AafWriter, RationalsMustFitTheFile)
