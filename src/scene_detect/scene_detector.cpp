@@ -34,9 +34,13 @@ constexpr std::size_t CUT_RING = 2 * CUT_LOOKAHEAD + 2;
 constexpr std::array<int, 7> HALF_WIDTHS{2, 3, 4, 6, 8, 12, 16};
 constexpr int MAX_HALF_WIDTH = 16;
 constexpr double MIN_SPAN_CHANGE = 12.0;
-constexpr double MAX_MIDPOINT_MISS = 0.2;
-constexpr double MAX_SIDE_DRIFT = 0.4;
+constexpr double MAX_MIDPOINT_MISS = 0.28;
+constexpr double MAX_SIDE_DRIFT = 0.35;
 constexpr double MAX_STEP_SHARE = 0.4;
+// A dissolve close to another transition has one unsteady side; it still
+// counts when the other side is very steady and the blend very clean.
+constexpr double MAX_ONE_SIDE_DRIFT = 0.15;
+constexpr double MAX_ONE_SIDE_MISS = 0.15;
 // A found dissolve's bounds come from fitting a linear ramp to the frames'
 // progress from the outgoing to the incoming picture; a poor fit is motion,
 // not a dissolve (mean squared miss, progress 0-1).
@@ -104,9 +108,13 @@ private:
             }
             miss /= static_cast<double>(middle.size());
             if (miss > MAX_MIDPOINT_MISS * change) continue;
-            const double drift = std::max(grid_distance(grid(u - 2 * k), before),
-                                          grid_distance(after, grid(u + 2 * k)));
-            if (drift > MAX_SIDE_DRIFT * change) continue;
+            const double left = grid_distance(grid(u - 2 * k), before);
+            const double right = grid_distance(after, grid(u + 2 * k));
+            const bool steady =
+                std::max(left, right) <= MAX_SIDE_DRIFT * change ||
+                (std::min(left, right) <= MAX_ONE_SIDE_DRIFT * change &&
+                 miss <= MAX_ONE_SIDE_MISS * change);
+            if (!steady) continue;
             double step = 0.0;
             for (std::int64_t i = u - k + 1; i <= u + k; ++i) {
                 step = std::max(step, grid_distance(grid(i - 1), grid(i)));
@@ -156,23 +164,22 @@ private:
         const std::int64_t centre = (first_ + last_) / 2;
         std::int64_t lo = std::max(oldest(), first_ - width_);
         std::int64_t hi = std::min(newest_, last_ + width_);
-        // Black fences the fit: a dip to black is a fade out and a fade in, each
-        // a ramp of its own, joined later into one edit.
+        // The fit stays within the frames this dissolve can span: not into an
+        // earlier dissolve, and not across black (a dip to black is a fade out
+        // and a fade in, each a ramp of its own, joined later into one edit).
         if (black_[index(centre)]) return;
-        bool fenced_left = false;
-        bool fenced_right = false;
-        for (std::int64_t i = centre + 1; i <= hi && !fenced_right; ++i) {
-            if (black_[index(i)]) {
-                hi = i;
-                fenced_right = true;
-            }
+        std::int64_t left_limit = oldest();
+        if (!found_.empty()) left_limit = std::max(left_limit, found_.back().last);
+        for (std::int64_t i = centre - 1; i > left_limit; --i) {
+            if (black_[index(i)]) left_limit = i;
         }
-        for (std::int64_t i = centre - 1; i >= lo && !fenced_left; --i) {
-            if (black_[index(i)]) {
-                lo = i;
-                fenced_left = true;
-            }
+        std::int64_t right_limit = newest_;
+        for (std::int64_t i = centre + 1; i < right_limit; ++i) {
+            if (black_[index(i)]) right_limit = i;
         }
+        if (left_limit >= centre || right_limit <= centre) return;
+        lo = std::max(lo, left_limit);
+        hi = std::min(hi, right_limit);
         std::int64_t start = 0;
         std::int64_t end = 0;
         double error = 0.0;
@@ -181,24 +188,30 @@ private:
             fit(lo, hi, centre, ramp, start, end, error);
             // A bound at the edge of the window may lie beyond it: the anchor
             // frame itself was part of the dissolve.
-            const bool grow_left = !fenced_left && start - lo <= FIT_MARGIN && lo > oldest();
-            const bool grow_right = !fenced_right && hi - end < FIT_MARGIN && hi < newest_;
+            const bool grow_left = start - lo <= FIT_MARGIN && lo > left_limit;
+            const bool grow_right = hi - end < FIT_MARGIN && hi < right_limit;
             if (widening == FIT_WIDENINGS || (!grow_left && !grow_right)) break;
-            if (grow_left) lo = std::max(oldest(), lo - width_);
-            if (grow_right) hi = std::min(newest_, hi + width_);
+            if (grow_left) lo = std::max(left_limit, lo - width_);
+            if (grow_right) hi = std::min(right_limit, hi + width_);
         }
         if (error > MAX_FIT_ERROR) return;
-        if (grid_distance(grid(start - 1), grid(end)) < MIN_DISSOLVE_CHANGE) return;
+        const double change = grid_distance(grid(start - 1), grid(end));
+        if (change < MIN_DISSOLVE_CHANGE) return;
+        // A dissolve moves in small even steps; a jump inside is a cut.
+        for (std::int64_t i = start; i <= end; ++i) {
+            if (grid_distance(grid(i - 1), grid(i)) > MAX_STEP_SHARE * change) return;
+        }
         Transition t{start, end, black_[index(start - 1)], black_[index(end)]};
+        // The same dissolve is often found from more than one heart: keep the
+        // better fit.
         if (!found_.empty() && found_.back().last > t.first) {
-            Transition& previous = found_.back();
-            previous.first = std::min(previous.first, t.first);
-            if (t.last > previous.last) {
-                previous.last = t.last;
-                previous.to_black = t.to_black;
+            if (error < last_error_) {
+                found_.back() = t;
+                last_error_ = error;
             }
             return;
         }
+        last_error_ = error;
         found_.push_back(t);
     }
 
@@ -241,6 +254,7 @@ private:
     std::int64_t last_ = 0;
     int width_ = 0;
     std::vector<Transition> found_;
+    double last_error_ = 0.0;  // fit error of found_.back()
 };
 
 SceneDetector::SceneDetector() : ring_(CUT_RING), dissolves_(std::make_unique<Dissolves>()) {}
