@@ -31,6 +31,10 @@ void Worker::run()
         emit failed(QString::fromLatin1(CANCELLED_MESSAGE));
     } catch (const std::exception& error) {
         emit failed(QString::fromStdString(error.what()));
+    } catch (...) {
+        // Not one of ours and without a message; the window must still learn
+        // that the run has ended.
+        emit failed(QString());
     }
 }
 

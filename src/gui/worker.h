@@ -32,6 +32,8 @@ protected:
     void run() override;
 
 private:
+    friend class MainWindowTest;
+
     const pipeline::SpotConfig _config;
     std::atomic<bool> _cancel{false};
 };

@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
@@ -140,7 +141,10 @@ protected:
     void on_out_browse() { window->_on_out_browse(); }
     void on_browse() { window->_on_browse(); }
     void on_done(const pipeline::SpotResults& results) { window->_on_done(results); }
+    Worker* current_worker() { return window->_worker; }
+    const pipeline::SpotConfig& current_request() { return window->_worker->_config; }
     bool worker_running() { return window->_worker && window->_worker->isRunning(); }
+    QString start_long_run(const test::TempDir& dir);
 
     void click_go() { QTest::mouseClick(go(), Qt::LeftButton); }
     bool wait_for_outcome(int timeout_ms = 120000)
@@ -405,6 +409,46 @@ TEST_F(MainWindowTest, SuccessWithoutAnOutputFileShowsNoRevealRow)
     EXPECT_EQ(reveal(), nullptr);
 }
 
+TEST_F(MainWindowTest, TheRequestCarriesOnlyRealCorrections)
+{
+    test::TempDir dir;
+    const QString video = QString::fromStdString((dir / "reel.mov").string());
+    std::ofstream(video.toStdString()) << "not a video";
+    set_video(video);
+    check(5)->setChecked(true);
+    out_edit()->setText("  /out/reel.aaf \t");
+
+    // "Auto", an unticked box and a blank timecode: no frame-rate or timecode
+    // override, but the drop-frame flag is always sent.
+    fps_combo()->setCurrentText("Auto");
+    df_check()->setChecked(false);
+    tc_edit()->setText("   ");
+    click_go();
+    ASSERT_NE(current_worker(), nullptr);
+    {
+        const auto& request = current_request();
+        EXPECT_EQ(request.video_path, video.toStdString());
+        EXPECT_EQ(request.output_path, "/out/reel.aaf");
+        EXPECT_EQ(request.overlap_selections, std::vector<int>({2, 5}));
+        EXPECT_EQ(request.fps_string, std::nullopt);
+        EXPECT_EQ(request.drop_frame, std::optional<bool>(false));
+        EXPECT_EQ(request.start_tc, std::nullopt);
+    }
+    ASSERT_TRUE(wait_for_outcome());
+
+    fps_combo()->setCurrentText("29.97 DF");
+    df_check()->setChecked(true);
+    tc_edit()->setText(" 01:00:00;00 ");
+    click_go();
+    {
+        const auto& request = current_request();
+        EXPECT_EQ(request.fps_string, std::optional<std::string>("29.97 DF"));
+        EXPECT_EQ(request.drop_frame, std::optional<bool>(true));
+        EXPECT_EQ(request.start_tc, std::optional<std::string>("01:00:00;00"));
+    }
+    ASSERT_TRUE(wait_for_outcome());
+}
+
 // A 4-second clip at 25 fps with one hard cut at 2 s and a timecode track.
 QString make_two_shot_video(const test::TempDir& dir)
 {
@@ -475,9 +519,10 @@ TEST_F(MainWindowTest, RunsReportSuccessThenFailureWithTheirColours)
     EXPECT_EQ(reveal_row_index(), root()->indexOf(status()) + 1);
 }
 
-TEST_F(MainWindowTest, ClosingDuringARunCancelsItWithinTheWait)
+// Starts a run on a two-minute clip and returns once detection reports frames,
+// so that the run is still far from its end.
+QString MainWindowTest::start_long_run(const test::TempDir& dir)
 {
-    test::TempDir dir;
     const std::string video = (dir / "long.mov").string();
     test::run_ffmpeg({"-f", "lavfi", "-i", "testsrc=size=320x240:rate=25:duration=120", "-c:v",
                       "mpeg4", "-q:v", "5", video});
@@ -485,9 +530,16 @@ TEST_F(MainWindowTest, ClosingDuringARunCancelsItWithinTheWait)
     const QString output = QString::fromStdString((dir / "long.aaf").string());
     out_edit()->setText(output);
     click_go();
-    ASSERT_TRUE(wait_until(
+    EXPECT_TRUE(wait_until(
         [this] { return status()->text().startsWith(QString::fromUtf8("Detecting cuts… ")); },
         60000));
+    return output;
+}
+
+TEST_F(MainWindowTest, ClosingDuringARunCancelsItWithinTheWait)
+{
+    test::TempDir dir;
+    const QString output = start_long_run(dir);
 
     QElapsedTimer timer;
     timer.start();
@@ -498,6 +550,19 @@ TEST_F(MainWindowTest, ClosingDuringARunCancelsItWithinTheWait)
     // The outcome still arrives as a queued signal: the pipeline saw the flag.
     ASSERT_TRUE(wait_until([this] { return go()->isEnabled(); }, 5000));
     EXPECT_EQ(status()->text(), "Cancelled.");
+    EXPECT_FALSE(QFile::exists(output));
+}
+
+// Destroying a window whose worker still runs (as after a close wait that ran
+// out) cancels and waits instead of destroying a running thread.
+TEST_F(MainWindowTest, DestroyingTheWindowDuringARunEndsTheWorkerFirst)
+{
+    test::TempDir dir;
+    const QString output = start_long_run(dir);
+    QPointer<Worker> worker = current_worker();
+    ASSERT_TRUE(worker && worker->isRunning());
+    window.reset();
+    EXPECT_TRUE(worker.isNull());
     EXPECT_FALSE(QFile::exists(output));
 }
 
