@@ -62,12 +62,17 @@ long long _detection_percent(std::int64_t current, std::int64_t total)
 
 std::string _group_digits(std::int64_t value)
 {
-    std::string digits = std::to_string(value);
-    std::size_t first_digit = value < 0 ? 1 : 0;
-    for (std::size_t pos = digits.size(); pos > first_digit + 3; pos -= 3) {
-        digits.insert(pos - 3, ",");
+    const std::string digits = std::to_string(value);
+    const std::size_t sign = value < 0 ? 1 : 0;
+    const std::size_t count = digits.size() - sign;
+    std::string grouped = digits.substr(0, sign);
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i > 0 && (count - i) % 3 == 0) {
+            grouped += ',';
+        }
+        grouped += digits[sign + i];
     }
-    return digits;
+    return grouped;
 }
 
 SpotResults run_pipeline(const SpotConfig& config, const ProgressFn& on_progress,
