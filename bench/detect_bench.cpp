@@ -2,8 +2,9 @@
 // made here with ffmpeg: the same frame source and thread count, in the same
 // run. The goal is at least 0.9 of decode-only speed.
 //
-//   bench_detect [seconds]   (clip length, default 10)
+//   bench_detect [seconds [rounds]]   (clip length, default 10; rounds, default 3)
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -63,27 +64,36 @@ double seconds_since(std::chrono::steady_clock::time_point begin)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
 }
 
-void measure(const std::string& name, const fs::path& clip)
+// Frames per second of decoding alone and of decoding with detection, each the
+// best of `rounds` alternating runs, so that a burst of load from elsewhere on
+// the machine does not decide the ratio.
+void measure(const std::string& name, const fs::path& clip, int rounds)
 {
-    auto begin = std::chrono::steady_clock::now();
+    double decode = 0.0;
+    double detect = 0.0;
     std::int64_t frames = 0;
-    {
+    std::size_t scenes = 0;
+    for (int round = 0; round < rounds; ++round) {
+        auto begin = std::chrono::steady_clock::now();
+        {
+            FrameSource source(clip.string());
+            frames = 0;
+            while (source.next_frame()) ++frames;
+        }
+        decode = std::max(decode, static_cast<double>(frames) / seconds_since(begin));
+
+        begin = std::chrono::steady_clock::now();
         FrameSource source(clip.string());
-        while (source.next_frame()) ++frames;
+        SceneDetector run;
+        run.add_content_detector(27.0);
+        run.add_adaptive_detector();
+        run.detect(source);
+        detect = std::max(detect, static_cast<double>(run.frames_seen()) / seconds_since(begin));
+        scenes = run.scene_list().size();
     }
-    const double decode = static_cast<double>(frames) / seconds_since(begin);
-
-    begin = std::chrono::steady_clock::now();
-    FrameSource source(clip.string());
-    SceneDetector run;
-    run.add_content_detector(27.0);
-    run.add_adaptive_detector();
-    run.detect(source);
-    const double detect = static_cast<double>(run.frames_seen()) / seconds_since(begin);
-
     std::cout << fmt::format("{:<8} {:>6} frames  decode {:>7.1f} fps  detect {:>7.1f} fps  "
                              "ratio {:.3f}  ({} scenes)\n",
-                             name, frames, decode, detect, detect / decode, run.scene_list().size());
+                             name, frames, decode, detect, detect / decode, scenes);
 }
 
 }  // namespace
@@ -91,14 +101,15 @@ void measure(const std::string& name, const fs::path& clip)
 int main(int argc, char** argv)
 {
     const int seconds = argc > 1 ? std::stoi(argv[1]) : 10;
+    const int rounds = argc > 2 ? std::stoi(argv[2]) : 3;
     try {
         ScratchDir dir;
         const fs::path h264 = dir.path() / "bench_h264.mp4";
         const fs::path prores = dir.path() / "bench_prores.mov";
         make_clip(h264, seconds, {"-c:v", "libx264", "-preset", "veryfast", "-pix_fmt", "yuv420p"});
         make_clip(prores, seconds, {"-c:v", "prores_ks", "-profile:v", "2"});
-        measure("H.264", h264);
-        measure("ProRes", prores);
+        measure("H.264", h264, rounds);
+        measure("ProRes", prores, rounds);
     } catch (const std::exception& e) {
         std::cerr << e.what() << "\n";
         return 1;

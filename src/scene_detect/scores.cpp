@@ -12,9 +12,17 @@ namespace {
 // dark pixels does not read as saturated colour.
 constexpr int DARK_FLOOR = 48;
 // Below this saturation hue counts less and less: grey has no hue.
-constexpr double HUE_FULL_WEIGHT_SATURATION = 32.0;
+constexpr int HUE_FULL_WEIGHT_SATURATION = 32;
 // Luma (0-255) under which a grid cell shows nothing.
 constexpr float BLACK_CELL_LUMA = 24.0f;
+
+// 65536 / d rounded up: multiplying by it and dividing by 65536 divides by d
+// without a hardware division per pixel, at most one unit off.
+constexpr std::array<int, 256> RECIPROCALS = [] {
+    std::array<int, 256> table{};
+    for (int d = 1; d < 256; ++d) table[static_cast<std::size_t>(d)] = (65536 + d - 1) / d;
+    return table;
+}();
 
 }  // namespace
 
@@ -30,45 +38,53 @@ void extract_features(const Picture& picture, FrameFeatures& out)
     out.value.resize(n);
     out.luma.resize(n);
     out.grid.assign(GRID_COLUMNS * GRID_ROWS * 3, 0.0f);
-    std::vector<int> counts(GRID_COLUMNS * GRID_ROWS, 0);
+    std::array<int, GRID_COLUMNS * GRID_ROWS> counts{};
+    std::array<int, GRID_COLUMNS + 1> column_edges{};
+    for (int c = 0; c <= GRID_COLUMNS; ++c) column_edges[static_cast<std::size_t>(c)] = c * w / GRID_COLUMNS;
     long long luma_sum = 0;
+    std::size_t i = 0;
     for (int y = 0; y < h; ++y) {
         const std::uint8_t* row = picture.rgb.data() + static_cast<std::ptrdiff_t>(y) * picture.stride;
         const int cell_row = y * GRID_ROWS / h;
-        for (int x = 0; x < w; ++x) {
-            const int r = row[3 * x];
-            const int g = row[3 * x + 1];
-            const int b = row[3 * x + 2];
-            const int max = std::max({r, g, b});
-            const int min = std::min({r, g, b});
-            const int delta = max - min;
-            int hue = 0;  // degrees, halved below to fit a byte as in OpenCV
-            if (delta > 0) {
-                if (max == r) {
-                    hue = 60 * (g - b) / delta;
-                } else if (max == g) {
-                    hue = 120 + 60 * (b - r) / delta;
-                } else {
-                    hue = 240 + 60 * (r - g) / delta;
+        for (int column = 0; column < GRID_COLUMNS; ++column) {
+            int sum_r = 0;
+            int sum_g = 0;
+            int sum_b = 0;
+            const int x_end = column_edges[static_cast<std::size_t>(column) + 1];
+            for (int x = column_edges[static_cast<std::size_t>(column)]; x < x_end; ++x, ++i) {
+                const int r = row[3 * x];
+                const int g = row[3 * x + 1];
+                const int b = row[3 * x + 2];
+                sum_r += r;
+                sum_g += g;
+                sum_b += b;
+                const int max = std::max({r, g, b});
+                const int min = std::min({r, g, b});
+                const int delta = max - min;
+                // Degrees of the colour circle, halved to fit a byte as in OpenCV.
+                int hue = 0;
+                if (delta > 0) {
+                    const int sector = max == r ? g - b : max == g ? b - r : r - g;
+                    const int base = max == r ? 0 : max == g ? 120 : 240;
+                    hue = base + 60 * sector * RECIPROCALS[static_cast<std::size_t>(delta)] / 65536;
+                    if (hue < 0) hue += 360;
                 }
-                if (hue < 0) hue += 360;
+                const int floor = std::max(max, DARK_FLOOR);
+                out.hue[i] = static_cast<std::uint8_t>(hue / 2);
+                out.saturation[i] = static_cast<std::uint8_t>(
+                    (255 * delta * RECIPROCALS[static_cast<std::size_t>(floor)] + 32768) / 65536);
+                out.value[i] = static_cast<std::uint8_t>(max);
+                // BT.601 luma weights in 8-bit fixed point.
+                const int luma = (77 * r + 150 * g + 29 * b + 128) >> 8;
+                out.luma[i] = static_cast<std::uint8_t>(luma);
+                luma_sum += luma;
             }
-            const int floor = std::max(max, DARK_FLOOR);
-            const std::size_t i = static_cast<std::size_t>(y) * static_cast<std::size_t>(w) +
-                                  static_cast<std::size_t>(x);
-            out.hue[i] = static_cast<std::uint8_t>(hue / 2);
-            out.saturation[i] = static_cast<std::uint8_t>((255 * delta + floor / 2) / floor);
-            out.value[i] = static_cast<std::uint8_t>(max);
-            // BT.601 luma weights in 8-bit fixed point.
-            const int luma = (77 * r + 150 * g + 29 * b + 128) >> 8;
-            out.luma[i] = static_cast<std::uint8_t>(luma);
-            luma_sum += luma;
-            const int cell = cell_row * GRID_COLUMNS + x * GRID_COLUMNS / w;
-            ++counts[static_cast<std::size_t>(cell)];
-            float* sums = &out.grid[static_cast<std::size_t>(cell) * 3];
-            sums[0] += static_cast<float>(r);
-            sums[1] += static_cast<float>(g);
-            sums[2] += static_cast<float>(b);
+            const auto cell = static_cast<std::size_t>(cell_row * GRID_COLUMNS + column);
+            counts[cell] += x_end - column_edges[static_cast<std::size_t>(column)];
+            float* sums = &out.grid[cell * 3];
+            sums[0] += static_cast<float>(sum_r);
+            sums[1] += static_cast<float>(sum_g);
+            sums[2] += static_cast<float>(sum_b);
         }
     }
     out.brightest_cell = 0.0f;
@@ -86,19 +102,21 @@ double content_score(const FrameFeatures& a, const FrameFeatures& b)
 {
     const std::size_t n = a.hue.size();
     if (n == 0 || b.hue.size() != n) return 0.0;
-    double hue = 0.0;
+    long long hue = 0;  // in 1/HUE_FULL_WEIGHT_SATURATION steps
     long long saturation = 0;
     long long value = 0;
     for (std::size_t i = 0; i < n; ++i) {
         int dh = std::abs(a.hue[i] - b.hue[i]);
         dh = std::min(dh, 180 - dh);
-        const int grey = std::min(a.saturation[i], b.saturation[i]);
-        hue += dh * std::min(1.0, grey / HUE_FULL_WEIGHT_SATURATION);
+        const int weight = std::min<int>(std::min(a.saturation[i], b.saturation[i]),
+                                         HUE_FULL_WEIGHT_SATURATION);
+        hue += dh * weight;
         saturation += std::abs(a.saturation[i] - b.saturation[i]);
         value += std::abs(a.value[i] - b.value[i]);
     }
-    return (hue + static_cast<double>(saturation) + static_cast<double>(value)) /
-           (3.0 * static_cast<double>(n));
+    const double channels = static_cast<double>(hue) / HUE_FULL_WEIGHT_SATURATION +
+                            static_cast<double>(saturation) + static_cast<double>(value);
+    return channels / (3.0 * static_cast<double>(n));
 }
 
 double luma_score(const FrameFeatures& a, const FrameFeatures& b)
