@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Pictures of the styled main window under a real X server (Xvfb): idle, with a
-# video dropped on it, and after a run. Written to out/screenshots/.
+# video dragged over it, with the video dropped, and after a run. Written to
+# out/screenshots/.
 #   scripts/screenshot.sh            builds gui_screenshot into build/ first
 # Set RAZE_BUILD_DIR to use another build folder.
 set -euo pipefail
@@ -8,9 +9,10 @@ cd "$(dirname "$0")/.."
 build_dir=${RAZE_BUILD_DIR:-build}
 out_dir=out/screenshots
 
-if [ ! -f "$build_dir/CMakeCache.txt" ]; then
-  cmake -S . -B "$build_dir" -G Ninja -DRAZE_BUILD_GUI=ON
-fi
+# Keeps the folder's other settings; only makes sure the desktop program is built.
+generator=()
+[ -f "$build_dir/CMakeCache.txt" ] || generator=(-G Ninja)
+cmake -S . -B "$build_dir" "${generator[@]}" -DRAZE_BUILD_GUI=ON >/dev/null
 cmake --build "$build_dir" --target gui_screenshot
 mkdir -p "$out_dir"
 
