@@ -49,7 +49,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    friend class MainWindowTest;
+    friend class MainWindowTest;  // the tests reach the widgets a user sees
 
     void _build_ui();
     void _fit_window_to_content();

@@ -32,7 +32,7 @@ protected:
     void run() override;
 
 private:
-    friend class MainWindowTest;
+    friend class MainWindowTest;  // the window tests read the request
 
     const pipeline::SpotConfig _config;
     std::atomic<bool> _cancel{false};
