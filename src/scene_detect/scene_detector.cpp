@@ -4,6 +4,7 @@
 #include <array>
 #include <functional>
 #include <cmath>
+#include <deque>
 #include <limits>
 
 namespace raze::scene_detect {
@@ -75,6 +76,13 @@ public:
         black_[index(frame)] = black;
         newest_ = frame;
         if (frame - DISSOLVE_LAG >= 0) step(frame - DISSOLVE_LAG);
+    }
+
+    // A hard cut at `frame`: no dissolve fit reaches across it.
+    void note_cut(std::int64_t frame)
+    {
+        while (!cuts_.empty() && cuts_.front() < oldest()) cuts_.pop_front();
+        cuts_.push_back(frame);
     }
 
     std::vector<Transition> finish()
@@ -165,8 +173,9 @@ private:
         std::int64_t lo = std::max(oldest(), first_ - width_);
         std::int64_t hi = std::min(newest_, last_ + width_);
         // The fit stays within the frames this dissolve can span: not into an
-        // earlier dissolve, and not across black (a dip to black is a fade out
-        // and a fade in, each a ramp of its own, joined later into one edit).
+        // earlier dissolve, not across a hard cut, and not across black (a dip
+        // to black is a fade out and a fade in, each a ramp of its own, joined
+        // later into one edit).
         if (black_[index(centre)]) return;
         std::int64_t left_limit = oldest();
         if (!found_.empty()) left_limit = std::max(left_limit, found_.back().last);
@@ -174,6 +183,10 @@ private:
             if (black_[index(i)]) left_limit = i;
         }
         std::int64_t right_limit = newest_;
+        for (std::int64_t cut : cuts_) {
+            if (cut <= centre) left_limit = std::max(left_limit, cut);
+            if (cut > centre) right_limit = std::min(right_limit, cut - 1);
+        }
         for (std::int64_t i = centre + 1; i < right_limit; ++i) {
             if (black_[index(i)]) right_limit = i;
         }
@@ -253,6 +266,7 @@ private:
     std::int64_t first_ = 0;
     std::int64_t last_ = 0;
     int width_ = 0;
+    std::deque<std::int64_t> cuts_;  // hard cuts still inside the ring
     std::vector<Transition> found_;
     double last_error_ = 0.0;  // fit error of found_.back()
 };
@@ -365,6 +379,7 @@ void SceneDetector::decide_cut(std::int64_t frame)
     if (interrupted(frame, s.luma)) return;
     if (change_concentration(slot(frame - 1).features, s.features) > MAX_CONCENTRATION) return;
     cuts_.push_back({frame, frame, slot(frame - 1).black, s.black});
+    dissolves_->note_cut(frame);
 }
 
 SceneList scenes_from_transitions(std::vector<Transition> cuts, std::vector<Transition> dissolves,
