@@ -79,15 +79,16 @@ FrameSource::FrameSource(const std::string& path, int threads) : path_(path)
     AVRational rate = av_guess_frame_rate(format, stream, nullptr);
     if (rate.num > 0 && rate.den > 0) rate_ = {rate.num, rate.den};
 
-    // Container frame counts come first; otherwise the stream's or the file's
-    // duration in frames (exact integer rescaling, halves away from zero).
+    // The duration in frames (exact integer rescaling, halves away from zero);
+    // otherwise the container's frame count, which also counts frames that an
+    // edit list leaves out.
     const AVRational frame_period{rate.den, rate.num};
-    if (stream->nb_frames > 0) {
-        duration_ = FrameTime(stream->nb_frames);
-    } else if (rate_.num > 0 && stream->duration != AV_NOPTS_VALUE && stream->duration > 0) {
+    if (rate_.num > 0 && stream->duration != AV_NOPTS_VALUE && stream->duration > 0) {
         duration_ = FrameTime(av_rescale_q(stream->duration, stream->time_base, frame_period));
     } else if (rate_.num > 0 && format->duration != AV_NOPTS_VALUE && format->duration > 0) {
         duration_ = FrameTime(av_rescale_q(format->duration, AV_TIME_BASE_Q, frame_period));
+    } else if (stream->nb_frames > 0) {
+        duration_ = FrameTime(stream->nb_frames);
     }
 
     int reduction = std::clamp(codec_->width / MIN_ANALYSIS_WIDTH, 1, MAX_REDUCTION);

@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "errors/errors.h"
+#include "platform_utils/process.h"
 #include "scene_detect/frame_source.h"
 #include "scene_detect/scene_detector.h"
 #include "test_support.h"
@@ -33,6 +34,27 @@ TEST(FrameSource, DecodesEveryFrameOnceInPresentationOrder)
     EXPECT_EQ(frames, 48);
     EXPECT_EQ(picture.width, 64);
     EXPECT_EQ(picture.height, 36);
+}
+
+TEST(FrameSource, AnEditListLeavesOutWhatFfprobeLeavesOut)
+{
+    // Copying from 1.3 s cuts into a group of pictures: the MP4 edit list hides
+    // the frames before that point, though they are still stored.
+    test::TempDir dir;
+    const auto whole = dir / "whole.mp4";
+    const auto trimmed = dir / "trimmed.mp4";
+    test::run_ffmpeg({"-f", "lavfi", "-i", "testsrc2=s=320x180:r=25:d=4", "-c:v", "libx264", "-g",
+                      "50", whole.string()});
+    test::run_ffmpeg({"-ss", "1.3", "-i", whole.string(), "-c", "copy", trimmed.string()});
+    const auto probe = platform_utils::run_captured(
+        "ffprobe", {"-v", "error", "-count_frames", "-select_streams", "v", "-show_entries",
+                    "stream=nb_read_frames", "-of", "csv=p=0", trimmed.string()});
+    ASSERT_TRUE(probe.succeeded());
+    FrameSource source(trimmed.string());
+    std::int64_t frames = 0;
+    while (source.next_frame()) ++frames;
+    EXPECT_EQ(frames, std::stoll(probe.standard_output));
+    EXPECT_LT(frames, 100);
 }
 
 TEST(FrameSource, AFileWithoutPictureIsAnError)
