@@ -176,7 +176,6 @@ private:
         // earlier dissolve, not across a hard cut, and not across black (a dip
         // to black is a fade out and a fade in, each a ramp of its own, joined
         // later into one edit).
-        if (black_[index(centre)]) return;
         std::int64_t left_limit = oldest();
         if (!found_.empty()) left_limit = std::max(left_limit, found_.back().last);
         for (std::int64_t i = centre - 1; i > left_limit; --i) {
@@ -190,7 +189,7 @@ private:
         for (std::int64_t i = centre + 1; i < right_limit; ++i) {
             if (black_[index(i)]) right_limit = i;
         }
-        if (left_limit >= centre || right_limit <= centre) return;
+        if (left_limit >= centre || right_limit <= centre || black_[index(centre)]) return;
         lo = std::max(lo, left_limit);
         hi = std::min(hi, right_limit);
         std::int64_t start = 0;
@@ -400,6 +399,9 @@ SceneList scenes_from_transitions(std::vector<Transition> cuts, std::vector<Tran
     std::vector<Transition> edits;
     std::optional<Transition> into_black;
     for (const Transition& t : all) {
+        // Nothing to dissolve from before the second frame: a fade in at the
+        // head that does not start on black.
+        if (t.first <= 1 && t.first < t.last) continue;
         if (t.from_black && t.to_black) continue;
         if (t.to_black) {
             into_black = t;
