@@ -257,8 +257,14 @@ void MainWindow::_fit_window_to_content()
 {
     // The application sheet's fonts, paddings and minimum heights reach a
     // widget only when it is polished, which show() would do after this
-    // measurement: polish now so the hint counts them.
+    // measurement: polish now so the hint counts them. A widget that has not
+    // been shown does not invalidate its parent's layout when its size hint
+    // changes (as the preview's did when it got its text), so the cached
+    // hints are dropped by hand.
     ensurePolished();
+    for (auto* widget : _content->findChildren<QWidget*>()) {
+        widget->updateGeometry();
+    }
     const QSize hint = _root->sizeHint();
     if (hint.width() <= 0 || hint.height() <= 0) {
         return;

@@ -219,6 +219,8 @@ TEST_F(MainWindowTest, OpensWithItsFixedTextsAndLayout)
     // Sized to the content as measured at construction, within the minimum and the screen.
     MainWindow fresh(std::make_unique<ScriptedDialogs>());
     const QSize hint = root_of(fresh)->sizeHint();
+    // Measured as it will be shown: styled, and with the preview's text.
+    EXPECT_EQ(hint, root()->sizeHint());
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     EXPECT_EQ(fresh.width(), std::min(std::max(640, hint.width() + 20), screen.width() - 40));
     EXPECT_EQ(fresh.height(),
