@@ -28,7 +28,7 @@ protected:
     {
         clips_ = new test::TempDir;
         test::run_ffmpeg({"-f", "lavfi", "-i", "testsrc2=s=160x90:r=24:d=1",
-                          "-f", "lavfi", "-i", "color=c=navy:s=160x90:r=24:d=1",
+                          "-f", "lavfi", "-i", "color=c=teal:s=160x90:r=24:d=1",
                           "-f", "lavfi", "-i", "smptebars=s=160x90:r=24:d=1",
                           "-f", "lavfi", "-i", "color=c=orange:s=160x90:r=24:d=1",
                           "-filter_complex", "[0][1][2][3]concat=n=4:v=1:a=0",
