@@ -2,10 +2,11 @@
 // made here with ffmpeg: the same frame source and thread count, in the same
 // run. The goal is at least 0.9 of decode-only speed.
 //
-//   bench_detect [seconds [rounds]]   (clip length, default 10; rounds, default 3)
+//   bench_detect [seconds [rounds]]   (clip length, default 10; rounds, default 5)
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdint>
 #include <filesystem>
 #include <iostream>
@@ -64,36 +65,59 @@ double seconds_since(std::chrono::steady_clock::time_point begin)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
 }
 
-// Frames per second of decoding alone and of decoding with detection, each the
-// best of `rounds` alternating runs, so that a burst of load from elsewhere on
-// the machine does not decide the ratio.
+// One timed pass: wall-clock frames per second, and processor seconds (all
+// threads) per frame.
+struct Pass {
+    double fps = 0.0;
+    double cpu_per_frame = 0.0;
+};
+
+template <typename Run>
+Pass timed(Run run)
+{
+    const auto wall = std::chrono::steady_clock::now();
+    const std::clock_t cpu = std::clock();
+    const std::int64_t frames = run();
+    const double cpu_seconds = static_cast<double>(std::clock() - cpu) / CLOCKS_PER_SEC;
+    return {static_cast<double>(frames) / seconds_since(wall),
+            cpu_seconds / static_cast<double>(std::max<std::int64_t>(frames, 1))};
+}
+
+// Decoding alone against decoding with detection, the best of `rounds`
+// alternating runs of each. On a machine shared with other work the wall-clock
+// ratio wanders; the ratio of processor time per frame is steadier and shows
+// the same thing when decoding keeps every core busy.
 void measure(const std::string& name, const fs::path& clip, int rounds)
 {
-    double decode = 0.0;
-    double detect = 0.0;
-    std::int64_t frames = 0;
+    Pass decode{0.0, 1e9};
+    Pass detect{0.0, 1e9};
     std::size_t scenes = 0;
+    std::int64_t frames = 0;
     for (int round = 0; round < rounds; ++round) {
-        auto begin = std::chrono::steady_clock::now();
-        {
+        const Pass d = timed([&] {
             FrameSource source(clip.string());
             frames = 0;
             while (source.next_frame()) ++frames;
-        }
-        decode = std::max(decode, static_cast<double>(frames) / seconds_since(begin));
-
-        begin = std::chrono::steady_clock::now();
-        FrameSource source(clip.string());
-        SceneDetector run;
-        run.add_content_detector(27.0);
-        run.add_adaptive_detector();
-        run.detect(source);
-        detect = std::max(detect, static_cast<double>(run.frames_seen()) / seconds_since(begin));
-        scenes = run.scene_list().size();
+            return frames;
+        });
+        const Pass r = timed([&] {
+            FrameSource source(clip.string());
+            SceneDetector run;
+            run.add_content_detector(27.0);
+            run.add_adaptive_detector();
+            run.detect(source);
+            scenes = run.scene_list().size();
+            return run.frames_seen();
+        });
+        decode = {std::max(decode.fps, d.fps), std::min(decode.cpu_per_frame, d.cpu_per_frame)};
+        detect = {std::max(detect.fps, r.fps), std::min(detect.cpu_per_frame, r.cpu_per_frame)};
     }
-    std::cout << fmt::format("{:<8} {:>6} frames  decode {:>7.1f} fps  detect {:>7.1f} fps  "
-                             "ratio {:.3f}  ({} scenes)\n",
-                             name, frames, decode, detect, detect / decode, scenes);
+    std::cout << fmt::format(
+        "{:<7} {:>4} frames  decode {:>6.1f} fps {:>5.2f} ms cpu  detect {:>6.1f} fps {:>5.2f} ms cpu"
+        "  ratio {:.3f} wall, {:.3f} cpu  ({} scenes)\n",
+        name, frames, decode.fps, decode.cpu_per_frame * 1e3, detect.fps,
+        detect.cpu_per_frame * 1e3, detect.fps / decode.fps,
+        decode.cpu_per_frame / detect.cpu_per_frame, scenes);
 }
 
 }  // namespace
@@ -101,7 +125,7 @@ void measure(const std::string& name, const fs::path& clip, int rounds)
 int main(int argc, char** argv)
 {
     const int seconds = argc > 1 ? std::stoi(argv[1]) : 10;
-    const int rounds = argc > 2 ? std::stoi(argv[2]) : 3;
+    const int rounds = argc > 2 ? std::stoi(argv[2]) : 5;
     try {
         ScratchDir dir;
         const fs::path h264 = dir.path() / "bench_h264.mp4";

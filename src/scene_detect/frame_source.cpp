@@ -14,11 +14,12 @@ extern "C" {
 namespace raze::scene_detect {
 namespace {
 
-// Analysis pictures are 1/2 to 1/8 of the source width and never narrower
-// than 64 pixels (unless the source is): enough detail for colour and edge
-// statistics, small enough that scaling costs little beside decoding.
-constexpr int MIN_ANALYSIS_WIDTH = 64;
-constexpr int MAX_REDUCTION = 8;
+// Analysis pictures are reduced by a whole factor to about this width, the
+// same for every source size so that the detectors see the same detail from
+// SD to UHD: enough for colour and layout statistics, small enough that
+// scaling and scoring cost little beside decoding. Never narrower than 64
+// pixels unless the source is.
+constexpr int ANALYSIS_WIDTH = 120;
 
 std::string error_text(int code)
 {
@@ -91,7 +92,7 @@ FrameSource::FrameSource(const std::string& path, int threads) : path_(path)
         duration_ = FrameTime(stream->nb_frames);
     }
 
-    int reduction = std::clamp(codec_->width / MIN_ANALYSIS_WIDTH, 1, MAX_REDUCTION);
+    const int reduction = std::max(1, (codec_->width + ANALYSIS_WIDTH / 2) / ANALYSIS_WIDTH);
     analysis_width_ = std::max(1, codec_->width / reduction);
     analysis_height_ = std::max(1, codec_->height / reduction);
 }

@@ -24,7 +24,7 @@ TEST(FrameSource, DecodesEveryFrameOnceInPresentationOrder)
     EXPECT_EQ(source.frame_rate().den, 1001);
     ASSERT_TRUE(source.duration().has_value());
     EXPECT_EQ(std::get<FrameTime>(*source.duration()).frame_count(), 48);
-    EXPECT_EQ(source.analysis_width(), 64);
+    EXPECT_EQ(source.analysis_width(), 106);  // a third of 320
     Picture picture;
     std::int64_t frames = 0;
     while (source.next_frame()) {
@@ -32,8 +32,8 @@ TEST(FrameSource, DecodesEveryFrameOnceInPresentationOrder)
         source.scale_into(picture);
     }
     EXPECT_EQ(frames, 48);
-    EXPECT_EQ(picture.width, 64);
-    EXPECT_EQ(picture.height, 36);
+    EXPECT_EQ(picture.width, 106);
+    EXPECT_EQ(picture.height, 60);
 }
 
 TEST(FrameSource, AnEditListLeavesOutWhatFfprobeLeavesOut)
