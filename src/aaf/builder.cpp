@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <memory>
 #include <random>
 
 #include "aaf/silence.h"
@@ -37,7 +38,10 @@ aaf_writer::Identity identity()
 
 // The temporary WAVE file: created empty under a unique name with exclusive
 // creation, so no other file is ever taken over; removed when the object
-// goes, a failure to remove it ignored.
+// goes, a failure to remove it ignored. The bytes go through the handle that
+// created the file: reopening it with truncation would make ext4 (auto_da_alloc)
+// start writeback of the whole master on close, for a file that is read back
+// at once from the page cache and then deleted.
 class TemporaryWave {
 public:
     TemporaryWave()
@@ -50,7 +54,7 @@ public:
             auto candidate = folder / ("ruvevovivir_silence_" + std::string(unique) + ".wav");
             // "x": fail if the file exists (C11 exclusive mode, O_EXCL).
             if (std::FILE* file = std::fopen(candidate.string().c_str(), "wbx")) {
-                std::fclose(file);
+                file_.reset(file);
                 path_ = std::move(candidate);
                 return;
             }
@@ -59,6 +63,7 @@ public:
     }
     ~TemporaryWave()
     {
+        file_.reset();
         std::error_code ignored;
         std::filesystem::remove(path_, ignored);
     }
@@ -67,17 +72,23 @@ public:
 
     const std::filesystem::path& path() const { return path_; }
 
-    void write(const std::string& bytes) const
+    // Writes the whole file in one write and closes it; call it once.
+    void write(const std::string& bytes)
     {
-        std::FILE* file = std::fopen(path_.string().c_str(), "wb");
-        if (!file) throw IoError("Cannot write the temporary file " + path_.string() + ".");
-        const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-        if (std::fclose(file) != 0 || !written) {
+        // Unbuffered, so the bytes go to the file in one write rather than
+        // in whole buffers plus a buffered tail.
+        std::setvbuf(file_.get(), nullptr, _IONBF, 0);
+        const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file_.get()) == bytes.size();
+        if (std::fclose(file_.release()) != 0 || !written) {
             throw IoError("Cannot write the temporary file " + path_.string() + ".");
         }
     }
 
 private:
+    struct Closer {
+        void operator()(std::FILE* file) const { std::fclose(file); }
+    };
+    std::unique_ptr<std::FILE, Closer> file_;
     std::filesystem::path path_;
 };
 
@@ -140,7 +151,7 @@ void write_aaf(const std::string& output_path, const pipeline::VideoMeta& meta,
         track_definitions.emplace_back(std::move(b), track_name(size, "B"));
     }
 
-    const TemporaryWave wave;
+    TemporaryWave wave;
     wave.write(generate_silent_wav(total_samples, config::SAMPLE_RATE, config::MASTER_CHANNELS,
                                    config::BIT_DEPTH));
     const std::string name = media_name && !media_name->empty()
