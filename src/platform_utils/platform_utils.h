@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 
@@ -21,5 +22,12 @@ bool reveal_in_file_manager(const std::string& path);
 // local code page.
 std::filesystem::path path_from_utf8(const std::string& text);
 std::string path_to_utf8(const std::filesystem::path& path);
+
+// Asks the system to back the `size` bytes at `data`, not yet touched, with
+// large pages where it offers them (Linux transparent huge pages): a buffer of
+// hundreds of megabytes then fills with a few hundred page faults instead of
+// a hundred thousand, and is released as fast. A hint only; it never fails
+// and changes no byte.
+void prefer_large_pages(void* data, std::size_t size);
 
 }  // namespace raze::platform_utils

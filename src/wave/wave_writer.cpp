@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "errors/errors.h"
+#include "platform_utils/platform_utils.h"
 
 namespace raze::wave {
 namespace {
@@ -86,6 +87,9 @@ void WaveWriter::reserve_frames(std::int64_t frames)
     buffer_.reserve(HEADER_SIZE + data_size_ +
                     padded(static_cast<std::uint64_t>(frames) *
                            static_cast<std::uint64_t>(block_align())));
+    // The buffer is untouched beyond what was written so far.
+    platform_utils::prefer_large_pages(buffer_.data() + buffer_.size(),
+                                       buffer_.capacity() - buffer_.size());
 }
 
 void WaveWriter::start()
