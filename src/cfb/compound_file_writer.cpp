@@ -1,8 +1,8 @@
 #include "cfb/compound_file_writer.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -42,9 +42,18 @@ std::string table_sectors(const std::vector<std::uint32_t>& entries)
 }  // namespace
 
 struct CompoundFileWriter::State {
+    // The sibling order of [MS-CFB] 2.6.4, which also finds names equal
+    // without case.
+    struct NameOrder {
+        using is_transparent = void;
+        bool operator()(std::string_view a, std::string_view b) const
+        {
+            return compare_names(a, b) < 0;
+        }
+    };
     struct Entry {
         DirectoryEntry fields;
-        std::vector<EntryId> children;
+        std::map<std::string, EntryId, NameOrder> children;
     };
 
     std::filesystem::path path;
@@ -176,13 +185,10 @@ struct CompoundFileWriter::State {
     {
         check_storage(parent);
         check_name(name);
-        for (EntryId sibling : entries[parent].children) {
-            if (compare_names(entries[sibling].fields.name, name) == 0) {
-                throw InvalidValueError("The compound-file storage \"" +
-                                        entries[parent].fields.name +
-                                        "\" already holds an entry named \"" + std::string(name) +
-                                        "\" (names are compared without case).");
-            }
+        if (entries[parent].children.contains(name)) {
+            throw InvalidValueError("The compound-file storage \"" + entries[parent].fields.name +
+                                    "\" already holds an entry named \"" + std::string(name) +
+                                    "\" (names are compared without case).");
         }
         const auto id = static_cast<EntryId>(entries.size());
         Entry entry;
@@ -191,7 +197,7 @@ struct CompoundFileWriter::State {
         entry.fields.clsid = clsid;
         entry.fields.starting_sector_location = type == ObjectType::stream ? ENDOFCHAIN : 0;
         entries.push_back(std::move(entry));
-        entries[parent].children.push_back(id);
+        entries[parent].children.emplace(name, id);
         return id;
     }
 
@@ -203,10 +209,11 @@ struct CompoundFileWriter::State {
             directory.push_back(entry.fields);
         }
         for (std::size_t id = 0; id < entries.size(); ++id) {
-            std::vector<std::uint32_t> siblings = entries[id].children;
-            std::sort(siblings.begin(), siblings.end(), [&](std::uint32_t a, std::uint32_t b) {
-                return compare_names(directory[a].name, directory[b].name) < 0;
-            });
+            std::vector<std::uint32_t> siblings;
+            siblings.reserve(entries[id].children.size());
+            for (const auto& child : entries[id].children) {
+                siblings.push_back(child.second);
+            }
             if (!siblings.empty()) {
                 directory[id].child_id = link_siblings(directory, siblings);
             }
