@@ -43,7 +43,6 @@ public:
     FrameSource(const FrameSource&) = delete;
     FrameSource& operator=(const FrameSource&) = delete;
 
-    const std::string& path() const { return path_; }
     FrameRate frame_rate() const { return rate_; }
     // Frames the container promises, when it says; decoding may find more or fewer.
     std::optional<Position> duration() const { return duration_; }

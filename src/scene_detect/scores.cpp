@@ -41,7 +41,6 @@ void extract_features(const Picture& picture, FrameFeatures& out)
     std::array<int, GRID_COLUMNS * GRID_ROWS> counts{};
     std::array<int, GRID_COLUMNS + 1> column_edges{};
     for (int c = 0; c <= GRID_COLUMNS; ++c) column_edges[static_cast<std::size_t>(c)] = c * w / GRID_COLUMNS;
-    long long luma_sum = 0;
     std::size_t i = 0;
     for (int y = 0; y < h; ++y) {
         const std::uint8_t* row = picture.rgb.data() + static_cast<std::ptrdiff_t>(y) * picture.stride;
@@ -77,7 +76,6 @@ void extract_features(const Picture& picture, FrameFeatures& out)
                 // BT.601 luma weights in 8-bit fixed point.
                 const int luma = (77 * r + 150 * g + 29 * b + 128) >> 8;
                 out.luma[i] = static_cast<std::uint8_t>(luma);
-                luma_sum += luma;
             }
             const auto cell = static_cast<std::size_t>(cell_row * GRID_COLUMNS + column);
             counts[cell] += x_end - column_edges[static_cast<std::size_t>(column)];
@@ -95,7 +93,6 @@ void extract_features(const Picture& picture, FrameFeatures& out)
         out.brightest_cell =
             std::max(out.brightest_cell, 0.299f * sums[0] + 0.587f * sums[1] + 0.114f * sums[2]);
     }
-    out.mean_luma = n ? static_cast<float>(luma_sum) / static_cast<float>(n) : 0.0f;
 }
 
 double content_score(const FrameFeatures& a, const FrameFeatures& b)

@@ -20,7 +20,6 @@ struct FrameFeatures {
     std::vector<std::uint8_t> value;
     std::vector<std::uint8_t> luma;
     std::vector<float> grid;
-    float mean_luma = 0.0f;
     float brightest_cell = 0.0f;  // luma of the brightest grid cell
 };
 

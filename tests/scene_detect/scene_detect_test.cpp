@@ -24,7 +24,8 @@ TEST(FrameSource, DecodesEveryFrameOnceInPresentationOrder)
     EXPECT_EQ(source.frame_rate().den, 1001);
     ASSERT_TRUE(source.duration().has_value());
     EXPECT_EQ(std::get<FrameTime>(*source.duration()).frame_count(), 48);
-    EXPECT_EQ(source.analysis_width(), 106);  // a third of 320
+    EXPECT_EQ(source.analysis_width(), 106);  // a third of 320 by 180
+    EXPECT_EQ(source.analysis_height(), 60);
     Picture picture;
     std::int64_t frames = 0;
     while (source.next_frame()) {
