@@ -23,10 +23,11 @@ struct ContentOptions {
     double min_ratio = 1.5;
 };
 
-// Cuts on how far a frame's luma change stands above the changes of the
-// frames around it.
+// Cuts on how far a frame's luma change (luma_score) stands above the changes
+// of the frames around it: the ratio to the mean of the larger half of its
+// neighbours' scores, which repeated frames (score 0) cannot pull down.
 struct AdaptiveOptions {
-    double threshold = 2.5;   // ratio of the frame's score to its neighbours'
+    double threshold = 2.5;   // ratio at which a frame is a cut
     int window = 3;           // neighbours on each side, 1 to 8
     double min_score = 2.0;   // luma levels; below this a change is noise
 };
