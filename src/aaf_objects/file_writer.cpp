@@ -101,17 +101,23 @@ private:
     void write_stream(CompoundFileWriter::EntryId storage, const std::string& name,
                       const Stream& stream)
     {
+        if (const auto* part = std::get_if<FilePart>(&stream.source)) {
+            file_.begin_stream(storage, name).copy_from(part->path, part->offset, stream.size);
+            file_.end_stream();
+            return;
+        }
+        const auto& source = std::get<StreamSource>(stream.source);
         std::uint64_t written = 0;
         if (stream.size < SMALL_STREAM_LIMIT) {
             std::string bytes;
-            stream.source([&](std::string_view piece) { bytes += piece; });
+            source([&](std::string_view piece) { bytes += piece; });
             written = bytes.size();
             check_size(stream, written);
             file_.add_stream(storage, name, bytes);
             return;
         }
         auto& sink = file_.begin_stream(storage, name);
-        stream.source([&](std::string_view piece) {
+        source([&](std::string_view piece) {
             written += piece.size();
             sink.write(piece);
         });

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -66,11 +67,17 @@ struct WeakRefVector {
     WeakTarget target;
     std::vector<std::string> keys;
 };
-// SF_DATA_STREAM: `size` bytes that `source` produces when the file is
-// written, so that large essence never sits in memory.
+// Bytes of a file from `offset` on, which the container copies file to file.
+struct FilePart {
+    std::filesystem::path path;
+    std::uint64_t offset = 0;
+};
+// SF_DATA_STREAM: `size` bytes that `source` produces, or that are copied
+// from a file, when the file is written, so that large essence never sits in
+// memory.
 struct Stream {
     std::uint64_t size = 0;
-    StreamSource source;
+    std::variant<StreamSource, FilePart> source;
 };
 
 using Value =

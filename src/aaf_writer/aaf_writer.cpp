@@ -1,7 +1,6 @@
 #include "aaf_writer/aaf_writer.h"
 
 #include <chrono>
-#include <fstream>
 #include <limits>
 
 #include "aaf_objects/file_writer.h"
@@ -18,10 +17,6 @@ namespace {
 
 using namespace aaf_objects;
 using namespace aaf_objects::pids;
-
-// Essence is copied from the WAVE file in blocks of this size, so the import
-// never holds more of the master in memory.
-constexpr std::size_t COPY_BLOCK_SIZE = 1 << 20;
 
 // 128-bit intermediates for exact position arithmetic.
 __extension__ using Int128 = __int128;
@@ -52,29 +47,6 @@ ObjectPtr& must_hold(Component& component)
 {
     if (!component.object) throw std::logic_error("an AAF component was already handed over");
     return component.object;
-}
-
-// Copies the sample data of a WAVE file block by block.
-StreamSource wave_samples(const std::filesystem::path& path, const wave::WaveInfo& essence)
-{
-    return [path, essence](const std::function<void(std::string_view)>& emit) {
-        std::ifstream in(path, std::ios::binary);
-        in.seekg(static_cast<std::streamoff>(essence.data_offset));
-        if (!in) throw IoError("Cannot read the WAVE file " + path.string() + ".");
-        std::string block(COPY_BLOCK_SIZE, '\0');
-        std::uint64_t remaining = essence.data_size;
-        while (remaining > 0) {
-            const auto size =
-                static_cast<std::size_t>(std::min<std::uint64_t>(remaining, block.size()));
-            in.read(block.data(), static_cast<std::streamsize>(size));
-            if (static_cast<std::size_t>(in.gcount()) != size) {
-                throw IoError("The WAVE file " + path.string() +
-                              " ended before its sample data did.");
-            }
-            emit(std::string_view(block.data(), size));
-            remaining -= size;
-        }
-    };
 }
 
 }  // namespace
@@ -195,7 +167,7 @@ void AafFile::import_wave_essence(Mob source_mob, const std::filesystem::path& w
     set_segment(create_timeline_slot(source_mob, edit_rate, 1), std::move(clip));
 
     auto data = make_object(classes::EssenceData.id, classes::EssenceData.name);
-    data->set(EssenceData_Data, Stream{essence.data_size, wave_samples(wave_path, essence)});
+    data->set(EssenceData_Data, Stream{essence.data_size, FilePart{wave_path, essence.data_offset}});
     data->set(EssenceData_MobID, Data{mob_id});
     content_storage_of(*root_)
         .get<StrongRefSet>(ContentStorage_EssenceData.pid)

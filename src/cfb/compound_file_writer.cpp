@@ -10,6 +10,7 @@
 
 #include "cfb/cfb_format.h"
 #include "errors/errors.h"
+#include "platform_utils/file_copy.h"
 
 namespace raze::cfb {
 namespace {
@@ -154,6 +155,23 @@ struct CompoundFileWriter::State {
         fields.stream_size = bytes.size();
         fields.starting_sector_location =
             bytes.size() < MINI_STREAM_CUTOFF ? add_mini(bytes) : write_run(bytes);
+    }
+
+    void check_open_stream() const
+    {
+        if (!open_stream) {
+            throw InvalidValueError("No compound-file stream is open for writing.");
+        }
+    }
+
+    // The open stream is long enough for regular sectors: its run starts at
+    // the current end of the file, and no other sector is written until it
+    // ends.
+    void spill()
+    {
+        write_bytes(pending.data(), pending.size());
+        pending = std::string();
+        spilled = true;
     }
 
     void check_writable(const char* action) const
@@ -388,12 +406,16 @@ void CompoundFileWriter::StreamSink::write(const char* data, std::size_t size)
     owner_.write_open_stream(data, size);
 }
 
+void CompoundFileWriter::StreamSink::copy_from(const std::filesystem::path& source,
+                                               std::uint64_t offset, std::uint64_t size)
+{
+    owner_.copy_into_open_stream(source, offset, size);
+}
+
 void CompoundFileWriter::write_open_stream(const char* data, std::size_t size)
 {
     State& state = *state_;
-    if (!state.open_stream) {
-        throw InvalidValueError("No compound-file stream is open for writing.");
-    }
+    state.check_open_stream();
     state.open_size += size;
     if (state.spilled) {
         state.write_bytes(data, size);
@@ -401,12 +423,37 @@ void CompoundFileWriter::write_open_stream(const char* data, std::size_t size)
     }
     state.pending.append(data, size);
     if (state.pending.size() >= MINI_STREAM_CUTOFF) {
-        // Long enough for regular sectors: its run starts at the current end
-        // of the file, and no other sector is written until it ends.
-        state.write_bytes(state.pending.data(), state.pending.size());
-        state.pending = std::string();
-        state.spilled = true;
+        state.spill();
     }
+}
+
+void CompoundFileWriter::copy_into_open_stream(const std::filesystem::path& source,
+                                               std::uint64_t offset, std::uint64_t size)
+{
+    State& state = *state_;
+    state.check_open_stream();
+    if (!state.spilled && state.pending.size() + size < MINI_STREAM_CUTOFF) {
+        const std::string bytes = platform_utils::read_file_part(source, offset, size);
+        write_open_stream(bytes.data(), bytes.size());
+        return;
+    }
+    if (!state.spilled) {
+        state.spill();
+    }
+    // The copy writes through its own handle at the end of the file; this
+    // one then moves past what it wrote.
+    errno = 0;
+    state.file.flush();
+    const auto end = static_cast<std::uint64_t>(state.file.tellp());
+    if (!state.file) {
+        state.fail_write();
+    }
+    platform_utils::copy_file_part(source, offset, state.path, end, size);
+    state.file.seekp(static_cast<std::streamoff>(end + size));
+    if (!state.file) {
+        state.fail_write();
+    }
+    state.open_size += size;
 }
 
 void CompoundFileWriter::end_stream()

@@ -36,6 +36,11 @@ public:
     public:
         void write(const char* data, std::size_t size);
         void write(std::string_view bytes) { write(bytes.data(), bytes.size()); }
+        // Appends `size` bytes of the file `source` from `offset`, copied from
+        // file to file by the kernel where the system can. IoError when the
+        // file cannot be read or ends before the range does.
+        void copy_from(const std::filesystem::path& source, std::uint64_t offset,
+                       std::uint64_t size);
 
     private:
         friend class CompoundFileWriter;
@@ -72,6 +77,8 @@ public:
 private:
     struct State;
     void write_open_stream(const char* data, std::size_t size);
+    void copy_into_open_stream(const std::filesystem::path& source, std::uint64_t offset,
+                               std::uint64_t size);
 
     std::unique_ptr<State> state_;
     StreamSink sink_{*this};

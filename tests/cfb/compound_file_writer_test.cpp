@@ -159,6 +159,39 @@ TEST(CompoundFileWriter, LargeStreamNeedsDifatSectors)
     EXPECT_EQ(run_dump({DUMP_SCRIPT, path.string(), "--cat", "properties"}), "small");
 }
 
+// Parts of a file copied into streams: one bound for the mini stream, one
+// that passes the cutoff after bytes written in memory, with memory bytes
+// after the copy, and one copied whole.
+TEST(CompoundFileWriter, StreamsCopiedFromAFileReadBack)
+{
+    test::TempDir dir;
+    const std::string source = pattern((1 << 20) + 300, 9);
+    std::ofstream(dir / "source.bin", std::ios::binary) << source;
+    const auto head = pattern(100, 10);
+    const auto tail = pattern(5000, 11);
+    CompoundFileWriter writer(dir / "copies.cfb", AAF_SIGNATURE);
+    auto& sink = writer.begin_stream(writer.root(), "small");
+    sink.write(head);
+    sink.copy_from(dir / "source.bin", 7, 1000);
+    writer.end_stream();
+    writer.begin_stream(writer.root(), "mixed");
+    sink.write(head);
+    sink.copy_from(dir / "source.bin", 44, 70000);
+    sink.write(tail);
+    writer.end_stream();
+    writer.begin_stream(writer.root(), "whole").copy_from(dir / "source.bin", 0, source.size());
+    writer.end_stream();
+    writer.add_stream(writer.root(), "after", head);
+    writer.close();
+
+    const auto path = (dir / "copies.cfb").string();
+    EXPECT_EQ(run_dump({DUMP_SCRIPT, path, "--check"}), "OK\n");
+    const std::string expected =
+        head + source.substr(7, 1000) + head + source.substr(44, 70000) + tail + source + head;
+    const std::string actual = run_dump({DUMP_SCRIPT, path, "--cat", "small", "mixed", "whole", "after"});
+    EXPECT_TRUE(actual == expected) << "read back " << actual.size() << " bytes of " << expected.size();
+}
+
 TEST(CompoundFileWriter, RejectsMisuseWithUserMessages)
 {
     test::TempDir dir;
