@@ -13,8 +13,9 @@ namespace {
 constexpr int DARK_FLOOR = 48;
 // Below this saturation hue counts less and less: grey has no hue.
 constexpr int HUE_FULL_WEIGHT_SATURATION = 32;
-// Luma (0-255) under which a grid cell shows nothing.
-constexpr float BLACK_CELL_LUMA = 24.0f;
+// Level (0-255) under which a colour channel of a grid cell shows nothing.
+// Luma would not do: saturated blue at half level has a luma of 15.
+constexpr float BLACK_CELL_LEVEL = 24.0f;
 
 // 65536 / d rounded up: multiplying by it and dividing by 65536 divides by d
 // without a hardware division per pixel, at most one unit off.
@@ -90,8 +91,7 @@ void extract_features(const Picture& picture, FrameFeatures& out)
         const float count = static_cast<float>(std::max(counts[cell], 1));
         float* sums = &out.grid[cell * 3];
         for (int c = 0; c < 3; ++c) sums[c] /= count;
-        out.brightest_cell =
-            std::max(out.brightest_cell, 0.299f * sums[0] + 0.587f * sums[1] + 0.114f * sums[2]);
+        out.brightest_cell = std::max({out.brightest_cell, sums[0], sums[1], sums[2]});
     }
 }
 
@@ -157,6 +157,6 @@ double grid_distance(const std::vector<float>& a, const std::vector<float>& b)
     return a.empty() ? 0.0 : sum / static_cast<double>(a.size());
 }
 
-bool is_black(const FrameFeatures& f) { return f.brightest_cell < BLACK_CELL_LUMA; }
+bool is_black(const FrameFeatures& f) { return f.brightest_cell < BLACK_CELL_LEVEL; }
 
 }  // namespace raze::scene_detect

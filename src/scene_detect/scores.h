@@ -20,7 +20,9 @@ struct FrameFeatures {
     std::vector<std::uint8_t> value;
     std::vector<std::uint8_t> luma;
     std::vector<float> grid;
-    float brightest_cell = 0.0f;  // luma of the brightest grid cell
+    // The highest mean of any colour channel in any grid cell: how lit the
+    // most lit part of the picture is, in whatever colour.
+    float brightest_cell = 0.0f;
 };
 
 inline constexpr int GRID_COLUMNS = 8;
@@ -45,8 +47,9 @@ double change_concentration(const FrameFeatures& a, const FrameFeatures& b);
 // Mean absolute difference of the coarse grids, 0-255.
 double grid_distance(const std::vector<float>& a, const std::vector<float>& b);
 
-// True for a frame with nothing visible: dark everywhere, not merely dark on
-// average (letterbox bars are not black frames).
+// True for a frame with nothing visible: no colour channel lit anywhere, not
+// merely dark on average (letterbox bars are not black frames) and not merely
+// low in luma (navy or dark red, whose luma is low, are pictures).
 bool is_black(const FrameFeatures& f);
 
 }  // namespace raze::scene_detect

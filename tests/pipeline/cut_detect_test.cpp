@@ -4,12 +4,22 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <ostream>
+#include <string>
+#include <vector>
 
 #include "errors/errors.h"
 #include "pipeline/cut_detect.h"
 #include "test_support.h"
 
 namespace raze::pipeline {
+
+// Failed comparisons of edit lists print the edits, not their bytes.
+void PrintTo(const Edit& e, std::ostream* out)
+{
+    *out << e.kind << " " << e.start_frame << "-" << e.end_frame;
+}
+
 namespace {
 
 using scene_detect::FrameNumber;
@@ -89,6 +99,46 @@ TEST(EditsFromScenes, SecondsAreReadWithTheFrameRate)
     EXPECT_EQ(edits_from_scenes(scenes, 25.0), (std::vector<Edit>{hard(100), dissolve(200, 212)}));
     // Without a frame rate every position in seconds is frame 0.
     EXPECT_EQ(edits_from_scenes(scenes, 0.0), (std::vector<Edit>{hard(0), hard(0)}));
+}
+
+// Flat shots of dark or saturated colour are pictures, not black: the cuts on
+// either side of them stay two hard cuts and never merge into a dip to black.
+TEST(CutDetect, DarkColoursAreNotBlack)
+{
+    struct Case {
+        std::vector<std::string> shots;  // lavfi sources, 24 fps, 160x90
+        int seconds;                     // length of every shot
+        std::vector<Edit> edits;
+    };
+    const std::vector<Case> cases = {
+        {{"testsrc2", "color=c=navy", "smptebars", "color=c=orange"}, 1,
+         {hard(24), hard(48), hard(72)}},
+        {{"testsrc2", "smptebars", "color=c=darkred", "color=c=navy", "rgbtestsrc"}, 2,
+         {hard(48), hard(96), hard(144), hard(192)}},
+        // Dark grey, dark brown, dark green.
+        {{"testsrc2", "color=c=0x303030", "smptebars", "color=c=0x300c00", "testsrc2",
+          "color=c=0x002400", "rgbtestsrc"},
+         1,
+         {hard(24), hard(48), hard(72), hard(96), hard(120), hard(144)}},
+    };
+    test::TempDir dir;
+    for (const auto& c : cases) {
+        std::vector<std::string> args;
+        std::string graph;
+        for (std::size_t i = 0; i < c.shots.size(); ++i) {
+            const auto& shot = c.shots[i];
+            const char* separator = shot.find('=') == std::string::npos ? "=" : ":";
+            args.insert(args.end(), {"-f", "lavfi", "-i",
+                                     shot + separator + "s=160x90:r=24:d=" + std::to_string(c.seconds)});
+            graph += "[" + std::to_string(i) + ":v]";
+        }
+        graph += "concat=n=" + std::to_string(c.shots.size()) + ",format=yuv420p[v]";
+        const auto clip = dir / "shots.mp4";
+        args.insert(args.end(), {"-filter_complex", graph, "-map", "[v]", "-c:v", "libx264",
+                                 clip.string()});
+        test::run_ffmpeg(args);
+        EXPECT_EQ(detect_cuts(clip.string()), c.edits) << c.shots[1];
+    }
 }
 
 // 126 frames at 25 fps, 160x90: a moving pattern; a cut at 30 to a flat
