@@ -23,7 +23,12 @@ constexpr double ADAPTIVE_FLOOR = 0.5;
 // the picture is something appearing in the shot (a caption, a logo).
 constexpr double MAX_CONCENTRATION = 0.7;
 constexpr int MAX_ADAPTIVE_WINDOW = 8;
-constexpr int CUT_LOOKAHEAD = std::max(FLASH_REACH, MAX_ADAPTIVE_WINDOW);
+// A fade to or from black can be so quick (ffmpeg's eased fadeblack spends
+// three frames of 24 getting there) that it reads as a cut onto a dimmed
+// frame: the cut still goes into black when black is this many frames away
+// and the picture only darkens on the way.
+constexpr int QUICK_FADE_FRAMES = 3;
+constexpr int CUT_LOOKAHEAD = std::max({FLASH_REACH, MAX_ADAPTIVE_WINDOW, QUICK_FADE_FRAMES});
 constexpr std::size_t CUT_RING = 2 * CUT_LOOKAHEAD + 2;
 
 // Dissolves. A frame is at the heart of one when, at some half-width k, the
@@ -56,24 +61,40 @@ constexpr double MIN_DISSOLVE_CHANGE = 30.0;
 constexpr int DISSOLVE_LAG = 3 * MAX_HALF_WIDTH;
 constexpr std::int64_t DISSOLVE_RING = 256;
 
+// Whether the picture goes black within a quick fade from `frame`, looking
+// forward (direction 1) or back (-1) over frames first..last, and only
+// darkens until it does. `brightness(i)` is brightest_cell of frame i.
+template <typename Brightness>
+bool reaches_black(std::int64_t frame, int direction, std::int64_t first, std::int64_t last,
+                   Brightness brightness)
+{
+    for (int j = 0; j <= QUICK_FADE_FRAMES; ++j) {
+        const std::int64_t i = frame + direction * j;
+        if (i < first || i > last) return false;
+        if (is_black(brightness(i))) return true;
+        const std::int64_t next = i + direction;
+        if (next >= first && next <= last && brightness(next) > brightness(i)) return false;
+    }
+    return false;
+}
+
 }  // namespace
 
 struct SceneDetector::Slot {
     FrameFeatures features;
     double content = 0.0;  // content_score against the frame before
     double luma = 0.0;     // luma_score against the frame before
-    bool black = false;
 };
 
 // Finds dissolves (and fades) in the stream of coarse grids.
 class SceneDetector::Dissolves {
 public:
-    Dissolves() : grids_(DISSOLVE_RING), black_(DISSOLVE_RING, false) {}
+    Dissolves() : grids_(DISSOLVE_RING), brightness_(DISSOLVE_RING, 0.0f) {}
 
-    void push(std::int64_t frame, const std::vector<float>& grid, bool black)
+    void push(std::int64_t frame, const FrameFeatures& features)
     {
-        grids_[index(frame)] = grid;
-        black_[index(frame)] = black;
+        grids_[index(frame)] = features.grid;
+        brightness_[index(frame)] = features.brightest_cell;
         newest_ = frame;
         if (frame - DISSOLVE_LAG >= 0) step(frame - DISSOLVE_LAG);
     }
@@ -98,6 +119,8 @@ private:
         return static_cast<std::size_t>(frame % DISSOLVE_RING);
     }
     const std::vector<float>& grid(std::int64_t frame) const { return grids_[index(frame)]; }
+    float brightness(std::int64_t frame) const { return brightness_[index(frame)]; }
+    bool black(std::int64_t frame) const { return is_black(brightness(frame)); }
     std::int64_t oldest() const { return std::max<std::int64_t>(0, newest_ - DISSOLVE_RING + 1); }
 
     // The smallest half-width at which `u` is at the heart of a dissolve, or 0.
@@ -179,7 +202,7 @@ private:
         std::int64_t left_limit = oldest();
         if (!found_.empty()) left_limit = std::max(left_limit, found_.back().last);
         for (std::int64_t i = centre - 1; i > left_limit; --i) {
-            if (black_[index(i)]) left_limit = i;
+            if (black(i)) left_limit = i;
         }
         std::int64_t right_limit = newest_;
         for (std::int64_t cut : cuts_) {
@@ -187,9 +210,9 @@ private:
             if (cut > centre) right_limit = std::min(right_limit, cut - 1);
         }
         for (std::int64_t i = centre + 1; i < right_limit; ++i) {
-            if (black_[index(i)]) right_limit = i;
+            if (black(i)) right_limit = i;
         }
-        if (left_limit >= centre || right_limit <= centre || black_[index(centre)]) return;
+        if (left_limit >= centre || right_limit <= centre || black(centre)) return;
         lo = std::max(lo, left_limit);
         hi = std::min(hi, right_limit);
         std::int64_t start = 0;
@@ -213,7 +236,9 @@ private:
         for (std::int64_t i = start; i <= end; ++i) {
             if (grid_distance(grid(i - 1), grid(i)) > MAX_STEP_SHARE * change) return;
         }
-        Transition t{start, end, black_[index(start - 1)], black_[index(end)]};
+        const auto lit = [this](std::int64_t i) { return brightness(i); };
+        Transition t{start, end, reaches_black(start - 1, -1, oldest(), newest_, lit),
+                     reaches_black(end, 1, oldest(), newest_, lit)};
         // The same dissolve is often found from more than one heart: keep the
         // better fit.
         if (!found_.empty() && found_.back().last > t.first) {
@@ -258,7 +283,7 @@ private:
     }
 
     std::vector<std::vector<float>> grids_;
-    std::vector<bool> black_;
+    std::vector<float> brightness_;  // brightest_cell of each frame
     std::int64_t newest_ = -1;
     std::int64_t next_ = 0;
     bool open_ = false;
@@ -301,13 +326,12 @@ void SceneDetector::push(const Picture& picture)
     const std::int64_t t = frames_;
     Slot& current = slot(t);
     extract_features(picture, current.features);
-    current.black = is_black(current.features);
     if (t > 0) {
         const Slot& previous = slot(t - 1);
         current.content = content_score(previous.features, current.features);
         current.luma = luma_score(previous.features, current.features);
     }
-    dissolves_->push(t, current.features.grid, current.black);
+    dissolves_->push(t, current.features);
     ++frames_;
     while (decided_ + CUT_LOOKAHEAD < frames_) decide_cut(decided_++);
 }
@@ -377,7 +401,11 @@ void SceneDetector::decide_cut(std::int64_t frame)
     if (!by_content && !by_adaptive) return;
     if (interrupted(frame, s.luma)) return;
     if (change_concentration(slot(frame - 1).features, s.features) > MAX_CONCENTRATION) return;
-    cuts_.push_back({frame, frame, slot(frame - 1).black, s.black});
+    const auto brightness = [this](std::int64_t i) { return slot(i).features.brightest_cell; };
+    const auto kept = static_cast<std::int64_t>(ring_.size());
+    const std::int64_t oldest = std::max<std::int64_t>(0, frames_ - kept);
+    cuts_.push_back({frame, frame, reaches_black(frame - 1, -1, oldest, frames_ - 1, brightness),
+                     reaches_black(frame, 1, oldest, frames_ - 1, brightness)});
     dissolves_->note_cut(frame);
 }
 

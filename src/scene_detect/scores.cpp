@@ -13,9 +13,6 @@ namespace {
 constexpr int DARK_FLOOR = 48;
 // Below this saturation hue counts less and less: grey has no hue.
 constexpr int HUE_FULL_WEIGHT_SATURATION = 32;
-// Level (0-255) under which a colour channel of a grid cell shows nothing.
-// Luma would not do: saturated blue at half level has a luma of 15.
-constexpr float BLACK_CELL_LEVEL = 24.0f;
 
 // 65536 / d rounded up: multiplying by it and dividing by 65536 divides by d
 // without a hardware division per pixel, at most one unit off.
@@ -156,7 +153,5 @@ double grid_distance(const std::vector<float>& a, const std::vector<float>& b)
     for (std::size_t i = 0; i < a.size(); ++i) sum += std::abs(a[i] - b[i]);
     return a.empty() ? 0.0 : sum / static_cast<double>(a.size());
 }
-
-bool is_black(const FrameFeatures& f) { return f.brightest_cell < BLACK_CELL_LEVEL; }
 
 }  // namespace raze::scene_detect

@@ -47,9 +47,13 @@ double change_concentration(const FrameFeatures& a, const FrameFeatures& b);
 // Mean absolute difference of the coarse grids, 0-255.
 double grid_distance(const std::vector<float>& a, const std::vector<float>& b);
 
-// True for a frame with nothing visible: no colour channel lit anywhere, not
-// merely dark on average (letterbox bars are not black frames) and not merely
-// low in luma (navy or dark red, whose luma is low, are pictures).
-bool is_black(const FrameFeatures& f);
+// Level (0-255) under which a colour channel of a grid cell shows nothing.
+// Luma would not do: saturated blue at half level has a luma of 15.
+inline constexpr float BLACK_CELL_LEVEL = 24.0f;
+
+// True for a frame (by its brightest_cell) with nothing visible: no colour
+// channel lit anywhere, not merely dark on average (letterbox bars are not
+// black frames) and not merely low in luma (navy and dark red are pictures).
+inline bool is_black(float brightest_cell) { return brightest_cell < BLACK_CELL_LEVEL; }
 
 }  // namespace raze::scene_detect

@@ -128,8 +128,9 @@ TEST(CutDetect, DarkColoursAreNotBlack)
         for (std::size_t i = 0; i < c.shots.size(); ++i) {
             const auto& shot = c.shots[i];
             const char* separator = shot.find('=') == std::string::npos ? "=" : ":";
-            args.insert(args.end(), {"-f", "lavfi", "-i",
-                                     shot + separator + "s=160x90:r=24:d=" + std::to_string(c.seconds)});
+            args.insert(args.end(),
+                        {"-f", "lavfi", "-i",
+                         shot + separator + "s=160x90:r=24:d=" + std::to_string(c.seconds)});
             graph += "[" + std::to_string(i) + ":v]";
         }
         graph += "concat=n=" + std::to_string(c.shots.size()) + ",format=yuv420p[v]";
@@ -139,6 +140,32 @@ TEST(CutDetect, DarkColoursAreNotBlack)
         test::run_ffmpeg(args);
         EXPECT_EQ(detect_cuts(clip.string()), c.edits) << c.shots[1];
     }
+}
+
+// ffmpeg's fadeblack eases: it spends a few frames getting to black and the
+// rest coming out of it, so the way in reads as a cut onto a dimmed frame.
+// Each dip is still one edit from the last whole outgoing frame.
+TEST(CutDetect, EasedDipsToBlackAreOneEdit)
+{
+    test::TempDir dir;
+    const auto clip = dir / "dips.mp4";
+    // An 8-frame dip blending frames 41-47 and a 24-frame dip blending 67-89.
+    test::run_ffmpeg({"-f", "lavfi", "-i", "testsrc2=s=160x90:r=25:d=2",
+                      "-f", "lavfi", "-i", "smptebars=s=160x90:r=25:d=2",
+                      "-f", "lavfi", "-i", "testsrc2=s=160x90:r=25:d=2,hue=h=140",
+                      "-filter_complex",
+                      "[0][1]xfade=transition=fadeblack:duration=0.32:offset=1.6[a];"
+                      "[a][2]xfade=transition=fadeblack:duration=0.96:offset=2.64,"
+                      "format=yuv420p[v]",
+                      "-map", "[v]", "-c:v", "libx264", clip.string()});
+    const auto edits = detect_cuts(clip.string());
+    ASSERT_EQ(edits.size(), 2u) << ::testing::PrintToString(edits);
+    EXPECT_EQ(edits[0], dissolve(41, 48));
+    // The last frames of an eased fade-in differ from the picture by less than
+    // the coding noise: a few frames early is as near as it can be told.
+    EXPECT_EQ(edits[1].kind, "dissolve");
+    EXPECT_EQ(edits[1].start_frame, 67);
+    EXPECT_NEAR(static_cast<double>(edits[1].end_frame), 90.0, 3.0);
 }
 
 // 126 frames at 25 fps, 160x90: a moving pattern; a cut at 30 to a flat
