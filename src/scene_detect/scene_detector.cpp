@@ -28,6 +28,9 @@ constexpr int MAX_ADAPTIVE_WINDOW = 8;
 // frame: the cut still goes into black when black is this many frames away
 // and the picture only darkens on the way.
 constexpr int QUICK_FADE_FRAMES = 3;
+// A frame is dimmed when its brightest cell is under this share of the
+// frame's before: well beyond coding noise, as in every frame of a fade.
+constexpr float DIMMING = 0.9f;
 constexpr int CUT_LOOKAHEAD = std::max({FLASH_REACH, MAX_ADAPTIVE_WINDOW, QUICK_FADE_FRAMES});
 constexpr std::size_t CUT_RING = 2 * CUT_LOOKAHEAD + 2;
 
@@ -248,8 +251,37 @@ private:
             }
             return;
         }
+        if (t.from_black) note_way_into_black(start - 1);
         last_error_ = error;
         found_.push_back(t);
+    }
+
+    // A fade from black after picture is the second half of a dip. When the
+    // way into that black was too quick for a cut or a fade to be found (a
+    // few frames out of heavy motion), it begins where the picture started
+    // dimming toward the black that the fade leaves at `from` (or within a
+    // quick fade before it).
+    void note_way_into_black(std::int64_t from)
+    {
+        std::int64_t first_black = from;
+        while (first_black > from - QUICK_FADE_FRAMES && first_black > oldest() &&
+               !black(first_black)) {
+            --first_black;
+        }
+        if (!black(first_black)) return;
+        while (first_black > oldest() && black(first_black - 1)) --first_black;
+        if (first_black == oldest()) return;  // black from the head: nothing to dip from
+        std::int64_t first = first_black;
+        for (int j = 0; j <= QUICK_FADE_FRAMES && first - 1 > oldest(); ++j) {
+            if (brightness(first) >= DIMMING * brightness(first - 1)) break;
+            --first;
+        }
+        ++first;
+        if (!found_.empty() && found_.back().last >= first) return;
+        for (std::int64_t cut : cuts_) {
+            if (cut >= first && cut <= first_black) return;
+        }
+        found_.push_back({first, first_black, false, true});
     }
 
     // Least-squares fit of a ramp: progress 0 before `start`, rising evenly to

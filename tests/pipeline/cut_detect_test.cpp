@@ -144,7 +144,8 @@ TEST(CutDetect, DarkColoursAreNotBlack)
 
 // ffmpeg's fadeblack eases: it spends a few frames getting to black and the
 // rest coming out of it, so the way in reads as a cut onto a dimmed frame.
-// Each dip is still one edit from the last whole outgoing frame.
+// Each dip is still one edit, from the first frame that is not wholly the
+// outgoing picture.
 TEST(CutDetect, EasedDipsToBlackAreOneEdit)
 {
     test::TempDir dir;
@@ -166,6 +167,25 @@ TEST(CutDetect, EasedDipsToBlackAreOneEdit)
     EXPECT_EQ(edits[1].kind, "dissolve");
     EXPECT_EQ(edits[1].start_frame, 67);
     EXPECT_NEAR(static_cast<double>(edits[1].end_frame), 90.0, 3.0);
+
+    // Out of heavy motion the three frames into black are no cut either: a
+    // 20-frame dip from a fluttering bird to a still photograph, blending
+    // frames 41-59.
+    const auto footage = test::shared_dir() / "eval-dev";
+    const auto motion = dir / "motion.mp4";
+    test::run_ffmpeg({"-r", "25", "-i", (footage / "d03_h264_540p2997.mp4").string(),
+                      "-r", "25", "-i", (footage / "d02_prores_540p25.mov").string(),
+                      "-filter_complex",
+                      "[0:v]trim=end_frame=60,setpts=N/(25*TB),scale=320:180,setsar=1[a];"
+                      "[1:v]trim=start_frame=90:end_frame=130,setpts=N/(25*TB),scale=320:180,"
+                      "setsar=1[b];"
+                      "[a][b]xfade=transition=fadeblack:duration=0.8:offset=1.6,format=yuv420p[v]",
+                      "-map", "[v]", "-c:v", "libx264", motion.string()});
+    const auto dip = detect_cuts(motion.string());
+    ASSERT_EQ(dip.size(), 1u) << ::testing::PrintToString(dip);
+    EXPECT_EQ(dip[0].kind, "dissolve");
+    EXPECT_EQ(dip[0].start_frame, 41);
+    EXPECT_NEAR(static_cast<double>(dip[0].end_frame), 60.0, 2.0);
 }
 
 // 126 frames at 25 fps, 160x90: a moving pattern; a cut at 30 to a flat
