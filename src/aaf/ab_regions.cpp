@@ -4,7 +4,7 @@
 
 #include "errors/errors.h"
 #include "pipeline/timing.h"
-#include "pipeline/wide_math.h"
+#include "platform_utils/wide_math.h"
 
 namespace raze::aaf {
 namespace {
@@ -18,8 +18,8 @@ struct Span {
 // neighbour like every other rounding of positions.
 std::int64_t midpoint(std::int64_t a, std::int64_t b)
 {
-    using pipeline::wide::Int128;
-    return static_cast<std::int64_t>(pipeline::wide::div_round_half_even(Int128{a} + b, 2));
+    using platform_utils::wide::Int128;
+    return static_cast<std::int64_t>(platform_utils::wide::div_round_half_even(Int128{a} + b, 2));
 }
 
 // One track's clips as regions that tile [0, total_samples): gaps fill what

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <random>
 
 #include "aaf/silence.h"
 #include "errors/errors.h"
+#include "platform_utils/platform_utils.h"
 
 namespace raze::aaf {
 
@@ -92,20 +92,6 @@ private:
     std::filesystem::path path_;
 };
 
-std::string local_time_text()
-{
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-#if defined(_WIN32)
-    localtime_s(&local, &now);
-#else
-    localtime_r(&now, &local);
-#endif
-    char text[32];
-    std::strftime(text, sizeof text, "%y%m%d-%H%M%S", &local);
-    return text;
-}
-
 }  // namespace
 
 aaf_writer::Component _make_sequence(aaf_writer::AafFile& file, const RegionList& regions,
@@ -156,7 +142,8 @@ void write_aaf(const std::string& output_path, const pipeline::VideoMeta& meta,
                                    config::BIT_DEPTH));
     const std::string name = media_name && !media_name->empty()
                                  ? *media_name
-                                 : std::string(DEFAULT_MEDIA_PREFIX) + local_time_text();
+                                 : std::string(DEFAULT_MEDIA_PREFIX) +
+                                       platform_utils::format_local_time("%y%m%d-%H%M%S");
 
     aaf_writer::write_aaf_file(output_path, identity(), [&](aaf_writer::AafFile& file) {
         auto source_mob = file.create_source_mob();

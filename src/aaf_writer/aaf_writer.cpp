@@ -9,6 +9,7 @@
 #include "aaf_objects/values.h"
 #include "aaf_writer/pro_tools.h"
 #include "errors/errors.h"
+#include "platform_utils/wide_math.h"
 #include "wave/wave_reader.h"
 
 namespace raze::aaf_writer {
@@ -18,8 +19,7 @@ namespace {
 using namespace aaf_objects;
 using namespace aaf_objects::pids;
 
-// 128-bit intermediates for exact position arithmetic.
-__extension__ using Int128 = __int128;
+using platform_utils::wide::Int128;
 
 std::tm utc_now()
 {

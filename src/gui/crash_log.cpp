@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <exception>
 #include <fstream>
 
@@ -18,20 +17,6 @@
 namespace raze::gui {
 
 namespace {
-
-std::string local_time_now()
-{
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-#ifdef _WIN32
-    localtime_s(&local, &now);
-#else
-    localtime_r(&now, &local);
-#endif
-    char text[32];
-    std::strftime(text, sizeof(text), "%Y-%m-%d %H:%M:%S", &local);
-    return text;
-}
 
 // The type of the error being handled, as it was thrown: also for errors that
 // are not std::exception.
@@ -85,7 +70,9 @@ void append_record(const std::string& context, const std::string& report) noexce
 {
     try {
         std::ofstream file(platform_utils::path_from_utf8(_log_file_path()), std::ios::app);
-        file << "\n=== " << local_time_now() << " " << context << " ===\n" << report;
+        file << "\n=== " << platform_utils::format_local_time("%Y-%m-%d %H:%M:%S") << " "
+             << context << " ===\n"
+             << report;
     } catch (...) {
         // The crash log must never become the failure itself.
     }

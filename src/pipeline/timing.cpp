@@ -7,11 +7,12 @@
 #include <vector>
 
 #include "errors/errors.h"
-#include "pipeline/wide_math.h"
+#include "platform_utils/wide_math.h"
 
 namespace raze::pipeline {
 namespace {
 
+namespace wide = platform_utils::wide;
 using wide::floor_div;
 using wide::floor_mod;
 using wide::Int128;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <ctime>
 #include <system_error>
 #include <vector>
 
@@ -173,6 +174,20 @@ void prefer_large_pages([[maybe_unused]] void* data, [[maybe_unused]] std::size_
         ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
     }
 #endif
+}
+
+std::string format_local_time(const char* pattern)
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+#ifdef _WIN32
+    localtime_s(&local, &now);
+#else
+    localtime_r(&now, &local);
+#endif
+    char text[64];
+    const std::size_t length = std::strftime(text, sizeof text, pattern, &local);
+    return std::string(text, length);
 }
 
 }  // namespace raze::platform_utils

@@ -14,6 +14,9 @@ bool is_windows();
 // folder when it cannot be created. Never throws.
 std::string log_dir();
 
+// The current local time in a strftime pattern, e.g. "%Y-%m-%d %H:%M:%S".
+std::string format_local_time(const char* pattern);
+
 // Shows the file in the desktop file manager. Never throws.
 bool reveal_in_file_manager(const std::string& path);
 

@@ -9,7 +9,7 @@
 // This header is the only place that names the compiler's 128-bit integer; an
 // MSVC build would provide the same type and functions (std::_Signed128 or
 // _mul128 / _div128) here and nowhere else.
-namespace raze::pipeline::wide {
+namespace raze::platform_utils::wide {
 
 __extension__ typedef __int128 Int128;
 
@@ -54,4 +54,4 @@ inline std::optional<std::int64_t> narrow(Int128 v)
     return static_cast<std::int64_t>(v);
 }
 
-}  // namespace raze::pipeline::wide
+}  // namespace raze::platform_utils::wide
