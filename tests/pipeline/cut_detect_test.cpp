@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -143,49 +144,55 @@ TEST(CutDetect, DarkColoursAreNotBlack)
 }
 
 // ffmpeg's fadeblack eases: it spends a few frames getting to black and the
-// rest coming out of it, so the way in reads as a cut onto a dimmed frame.
-// Each dip is still one edit, from the first frame that is not wholly the
-// outgoing picture.
+// rest coming out of it, so the way in reads as a cut onto a dimmed frame, or
+// out of heavy motion as no cut at all. Each dip is still one edit, from the
+// first frame that is not wholly the outgoing picture. The last frames of an
+// eased fade-in differ from the picture by less than the coding noise, so its
+// end may come a few frames early.
 TEST(CutDetect, EasedDipsToBlackAreOneEdit)
 {
-    test::TempDir dir;
-    const auto clip = dir / "dips.mp4";
-    // An 8-frame dip blending frames 41-47 and a 24-frame dip blending 67-89.
-    test::run_ffmpeg({"-f", "lavfi", "-i", "testsrc2=s=160x90:r=25:d=2",
-                      "-f", "lavfi", "-i", "smptebars=s=160x90:r=25:d=2",
-                      "-f", "lavfi", "-i", "testsrc2=s=160x90:r=25:d=2,hue=h=140",
-                      "-filter_complex",
-                      "[0][1]xfade=transition=fadeblack:duration=0.32:offset=1.6[a];"
-                      "[a][2]xfade=transition=fadeblack:duration=0.96:offset=2.64,"
-                      "format=yuv420p[v]",
-                      "-map", "[v]", "-c:v", "libx264", clip.string()});
-    const auto edits = detect_cuts(clip.string());
-    ASSERT_EQ(edits.size(), 2u) << ::testing::PrintToString(edits);
-    EXPECT_EQ(edits[0], dissolve(41, 48));
-    // The last frames of an eased fade-in differ from the picture by less than
-    // the coding noise: a few frames early is as near as it can be told.
-    EXPECT_EQ(edits[1].kind, "dissolve");
-    EXPECT_EQ(edits[1].start_frame, 67);
-    EXPECT_NEAR(static_cast<double>(edits[1].end_frame), 90.0, 3.0);
-
-    // Out of heavy motion the three frames into black are no cut either: a
-    // 20-frame dip from a fluttering bird to a still photograph, blending
-    // frames 41-59.
+    struct Dip {
+        std::int64_t start;
+        std::int64_t end;  // first frame wholly on the incoming picture
+        std::int64_t slack;
+    };
+    struct Case {
+        std::vector<std::string> inputs_and_graph;  // ffmpeg arguments before the output
+        std::vector<Dip> dips;
+    };
     const auto footage = test::shared_dir() / "eval-dev";
-    const auto motion = dir / "motion.mp4";
-    test::run_ffmpeg({"-r", "25", "-i", (footage / "d03_h264_540p2997.mp4").string(),
-                      "-r", "25", "-i", (footage / "d02_prores_540p25.mov").string(),
-                      "-filter_complex",
-                      "[0:v]trim=end_frame=60,setpts=N/(25*TB),scale=320:180,setsar=1[a];"
-                      "[1:v]trim=start_frame=90:end_frame=130,setpts=N/(25*TB),scale=320:180,"
-                      "setsar=1[b];"
-                      "[a][b]xfade=transition=fadeblack:duration=0.8:offset=1.6,format=yuv420p[v]",
-                      "-map", "[v]", "-c:v", "libx264", motion.string()});
-    const auto dip = detect_cuts(motion.string());
-    ASSERT_EQ(dip.size(), 1u) << ::testing::PrintToString(dip);
-    EXPECT_EQ(dip[0].kind, "dissolve");
-    EXPECT_EQ(dip[0].start_frame, 41);
-    EXPECT_NEAR(static_cast<double>(dip[0].end_frame), 60.0, 2.0);
+    const std::vector<Case> cases = {
+        // An 8-frame and a 24-frame dip between test patterns.
+        {{"-f", "lavfi", "-i", "testsrc2=s=160x90:r=25:d=2",
+          "-f", "lavfi", "-i", "smptebars=s=160x90:r=25:d=2",
+          "-f", "lavfi", "-i", "testsrc2=s=160x90:r=25:d=2,hue=h=140",
+          "-filter_complex",
+          "[0][1]xfade=transition=fadeblack:duration=0.32:offset=1.6[a];"
+          "[a][2]xfade=transition=fadeblack:duration=0.96:offset=2.64,format=yuv420p[v]"},
+         {{41, 48, 0}, {67, 90, 3}}},
+        // A 20-frame dip from a fluttering bird to a still photograph.
+        {{"-r", "25", "-i", (footage / "d03_h264_540p2997.mp4").string(),
+          "-r", "25", "-i", (footage / "d02_prores_540p25.mov").string(),
+          "-filter_complex",
+          "[0:v]trim=end_frame=60,setpts=N/(25*TB),scale=320:180,setsar=1[a];"
+          "[1:v]trim=start_frame=90:end_frame=130,setpts=N/(25*TB),scale=320:180,setsar=1[b];"
+          "[a][b]xfade=transition=fadeblack:duration=0.8:offset=1.6,format=yuv420p[v]"},
+         {{41, 60, 2}}},
+    };
+    test::TempDir dir;
+    for (const auto& c : cases) {
+        const auto clip = dir / "dips.mp4";
+        auto args = c.inputs_and_graph;
+        args.insert(args.end(), {"-map", "[v]", "-c:v", "libx264", clip.string()});
+        test::run_ffmpeg(args);
+        const auto edits = detect_cuts(clip.string());
+        ASSERT_EQ(edits.size(), c.dips.size()) << ::testing::PrintToString(edits);
+        for (std::size_t i = 0; i < edits.size(); ++i) {
+            EXPECT_EQ(edits[i].kind, "dissolve") << i;
+            EXPECT_EQ(edits[i].start_frame, c.dips[i].start) << i;
+            EXPECT_LE(std::abs(edits[i].end_frame - c.dips[i].end), c.dips[i].slack) << i;
+        }
+    }
 }
 
 // 126 frames at 25 fps, 160x90: a moving pattern; a cut at 30 to a flat
