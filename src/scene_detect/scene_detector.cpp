@@ -222,15 +222,16 @@ private:
         std::int64_t end = 0;
         double error = 0.0;
         std::vector<double> ramp;
-        for (int widening = 0;; ++widening) {
+        for (int widening = 0, grow = width_;; ++widening, grow *= 2) {
             fit(lo, hi, centre, ramp, start, end, error);
             // A bound at the edge of the window may lie beyond it: the anchor
-            // frame itself was part of the dissolve.
+            // frame itself was part of the dissolve. The steps double, as the
+            // heart of a long dissolve between moving shots may be narrow.
             const bool grow_left = start - lo <= FIT_MARGIN && lo > left_limit;
             const bool grow_right = hi - end < FIT_MARGIN && hi < right_limit;
             if (widening == FIT_WIDENINGS || (!grow_left && !grow_right)) break;
-            if (grow_left) lo = std::max(left_limit, lo - width_);
-            if (grow_right) hi = std::min(right_limit, hi + width_);
+            if (grow_left) lo = std::max(left_limit, lo - grow);
+            if (grow_right) hi = std::min(right_limit, hi + grow);
         }
         if (error > MAX_FIT_ERROR) return;
         const double change = grid_distance(grid(start - 1), grid(end));

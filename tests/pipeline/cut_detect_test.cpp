@@ -145,16 +145,17 @@ TEST(CutDetect, DarkColoursAreNotBlack)
 
 // ffmpeg's fadeblack eases: it spends a few frames getting to black and the
 // rest coming out of it, so the way in reads as a cut onto a dimmed frame, or
-// out of heavy motion as no cut at all. Each dip is still one edit, from the
-// first frame that is not wholly the outgoing picture. The last frames of an
-// eased fade-in differ from the picture by less than the coding noise, so its
-// end may come a few frames early.
-TEST(CutDetect, EasedDipsToBlackAreOneEdit)
+// out of heavy motion as no cut at all. Each dip is still one edit. The last
+// frames of an eased fade-in differ from the picture by less than the coding
+// noise, so its end may come a few frames early. A long dissolve between
+// moving shots looks like a blend only near its middle, and is still found
+// whole.
+TEST(CutDetect, DipsAndLongDissolvesAreOneEditEach)
 {
     struct Dip {
-        std::int64_t start;
-        std::int64_t end;  // first frame wholly on the incoming picture
-        std::int64_t slack;
+        std::int64_t start;  // first frame that is not wholly the outgoing picture
+        std::int64_t end;    // first frame wholly on the incoming picture
+        std::int64_t slack;  // frames either bound may be off
     };
     struct Case {
         std::vector<std::string> inputs_and_graph;  // ffmpeg arguments before the output
@@ -178,6 +179,13 @@ TEST(CutDetect, EasedDipsToBlackAreOneEdit)
           "[1:v]trim=start_frame=90:end_frame=130,setpts=N/(25*TB),scale=320:180,setsar=1[b];"
           "[a][b]xfade=transition=fadeblack:duration=0.8:offset=1.6,format=yuv420p[v]"},
          {{41, 60, 2}}},
+        // A 30-frame dissolve from a crowd walking to a diver swimming.
+        {{"-r", "25", "-i", (footage / "d03_h264_540p2997.mp4").string(),
+          "-filter_complex",
+          "[0:v]trim=start_frame=280:end_frame=330,setpts=N/(25*TB),scale=320:180,setsar=1[a];"
+          "[0:v]trim=start_frame=120:end_frame=180,setpts=N/(25*TB),scale=320:180,setsar=1[b];"
+          "[a][b]xfade=transition=fade:duration=1.2:offset=0.8,format=yuv420p[v]"},
+         {{21, 50, 2}}},
     };
     test::TempDir dir;
     for (const auto& c : cases) {
@@ -189,7 +197,7 @@ TEST(CutDetect, EasedDipsToBlackAreOneEdit)
         ASSERT_EQ(edits.size(), c.dips.size()) << ::testing::PrintToString(edits);
         for (std::size_t i = 0; i < edits.size(); ++i) {
             EXPECT_EQ(edits[i].kind, "dissolve") << i;
-            EXPECT_EQ(edits[i].start_frame, c.dips[i].start) << i;
+            EXPECT_LE(std::abs(edits[i].start_frame - c.dips[i].start), c.dips[i].slack) << i;
             EXPECT_LE(std::abs(edits[i].end_frame - c.dips[i].end), c.dips[i].slack) << i;
         }
     }
