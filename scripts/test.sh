@@ -9,7 +9,9 @@ bash scripts/install-deps.sh
 build_args=(-DRAZE_WERROR=ON)
 build_dir=build
 if [ "${1:-}" = "--sanitize" ]; then
-  build_args+=(-DRAZE_SANITIZE=address,undefined -DRAZE_BUILD_BENCH=OFF)
+  # GCC 12's sanitizer instrumentation raises false maybe-uninitialized
+  # warnings inside the standard library, so warnings stay warnings here.
+  build_args=(-DRAZE_WERROR=OFF -DRAZE_SANITIZE=address,undefined -DRAZE_BUILD_BENCH=OFF)
   build_dir=build-asan
 fi
 RAZE_BUILD_DIR=$build_dir bash scripts/build.sh "${build_args[@]}"
