@@ -59,10 +59,65 @@ constexpr std::int64_t FIT_MARGIN = 2;
 // Outgoing and incoming pictures of a dissolve differ at least this much
 // (coarse grid, 0-255); less is movement within one shot.
 constexpr double MIN_DISSOLVE_CHANGE = 30.0;
+// The grid cannot tell a dissolve from motion: a scroll or a pan changes each
+// cell evenly too. The analysis picture can. Through a dissolve the middle
+// frame is a pixel-wise blend of the frames at the two ends, and no part of it
+// is a moved part of either end, as it holds both; through motion each part
+// of the middle frame is a part of an end, sharp and moved, and the blend of
+// the ends is a double image. A found dissolve is motion when the ends' blocks
+// moved by up to 1/MOTION_REACH_DIVISOR of the picture's width explain the
+// middle frame with under MAX_MOTION_MISS of the best blend's miss (real
+// dissolves over moving shots stay above 0.7, scrolls and pans below 0.3).
+constexpr int MOTION_BLOCK = 16;
+constexpr int MOTION_REACH_DIVISOR = 10;
+constexpr double MAX_MOTION_MISS = 0.4;
 // Frames of lookahead before the heart of a dissolve is judged, and frames of
 // coarse grids kept: enough for the widest test and for widening the fit.
 constexpr int DISSOLVE_LAG = 3 * MAX_HALF_WIDTH;
 constexpr std::int64_t DISSOLVE_RING = 256;
+
+// Sum of absolute differences between the block of `middle` at (x0, y0) of
+// `w` by `h` pixels and the block of `end` moved by (dx, dy); stops once the
+// sum reaches `bound`.
+int block_difference(const std::uint8_t* middle, const std::uint8_t* end, int width, int x0,
+                     int y0, int w, int h, int dx, int dy, int bound)
+{
+    int sum = 0;
+    for (int y = y0; y < y0 + h && sum < bound; ++y) {
+        const std::uint8_t* m = middle + static_cast<std::ptrdiff_t>(y) * width + x0;
+        const std::uint8_t* e = end + static_cast<std::ptrdiff_t>(y + dy) * width + x0 + dx;
+        for (int x = 0; x < w; ++x) sum += std::abs(m[x] - e[x]);
+    }
+    return sum;
+}
+
+// Mean absolute difference (0-255) between the luma plane `middle` and the
+// best match of each of its MOTION_BLOCK blocks in `from` or `to`, moved by up
+// to `reach` pixels each way and staying inside the picture.
+double motion_miss(const std::vector<std::uint8_t>& middle, const std::vector<std::uint8_t>& from,
+                   const std::vector<std::uint8_t>& to, int width, int reach)
+{
+    const int height = static_cast<int>(middle.size()) / width;
+    double total = 0.0;
+    for (int y0 = 0; y0 < height; y0 += MOTION_BLOCK) {
+        const int h = std::min(MOTION_BLOCK, height - y0);
+        for (int x0 = 0; x0 < width; x0 += MOTION_BLOCK) {
+            const int w = std::min(MOTION_BLOCK, width - x0);
+            int best = std::numeric_limits<int>::max();
+            for (const auto* end : {&from, &to}) {
+                for (int dy = std::max(-reach, -y0); dy <= std::min(reach, height - h - y0); ++dy) {
+                    for (int dx = std::max(-reach, -x0); dx <= std::min(reach, width - w - x0);
+                         ++dx) {
+                        best = std::min(best, block_difference(middle.data(), end->data(), width,
+                                                               x0, y0, w, h, dx, dy, best));
+                    }
+                }
+            }
+            total += best;
+        }
+    }
+    return total / static_cast<double>(middle.size());
+}
 
 // Whether the picture goes black within a quick fade from `frame`, looking
 // forward (direction 1) or back (-1) over frames first..last, and only
@@ -92,11 +147,13 @@ struct SceneDetector::Slot {
 // Finds dissolves (and fades) in the stream of coarse grids.
 class SceneDetector::Dissolves {
 public:
-    Dissolves() : grids_(DISSOLVE_RING), brightness_(DISSOLVE_RING, 0.0f) {}
+    Dissolves() : grids_(DISSOLVE_RING), lumas_(DISSOLVE_RING), brightness_(DISSOLVE_RING, 0.0f) {}
 
     void push(std::int64_t frame, const FrameFeatures& features)
     {
         grids_[index(frame)] = features.grid;
+        lumas_[index(frame)] = features.luma;
+        picture_width_ = features.width;
         brightness_[index(frame)] = features.brightest_cell;
         newest_ = frame;
         if (frame - DISSOLVE_LAG >= 0) step(frame - DISSOLVE_LAG);
@@ -240,6 +297,7 @@ private:
         for (std::int64_t i = start; i <= end; ++i) {
             if (grid_distance(grid(i - 1), grid(i)) > MAX_STEP_SHARE * change) return;
         }
+        if (moves(start - 1, end)) return;
         const auto lit = [this](std::int64_t i) { return brightness(i); };
         Transition t{start, end, reaches_black(start - 1, -1, oldest(), newest_, lit),
                      reaches_black(end, 1, oldest(), newest_, lit)};
@@ -285,6 +343,36 @@ private:
         found_.push_back({first, first_black, false, true});
     }
 
+    // Whether the frame midway between frames `a` and `b` is made of moved
+    // parts of them rather than a blend of the two (see MAX_MOTION_MISS). The
+    // blend is (1 - w) a + w b at the weight w that fits best: an eased
+    // dissolve need not be halfway at its middle frame.
+    bool moves(std::int64_t a, std::int64_t b) const
+    {
+        const auto& from = lumas_[index(a)];
+        const auto& to = lumas_[index(b)];
+        const auto& middle = lumas_[index((a + b) / 2)];
+        if (picture_width_ <= 0 || middle.empty() || from.size() != middle.size() ||
+            to.size() != middle.size()) {
+            return false;
+        }
+        double along = 0.0;
+        double length = 0.0;
+        for (std::size_t i = 0; i < middle.size(); ++i) {
+            const double d = static_cast<double>(to[i]) - from[i];
+            along += (static_cast<double>(middle[i]) - from[i]) * d;
+            length += d * d;
+        }
+        const double weight = length > 0.0 ? along / length : 0.0;
+        double miss = 0.0;
+        for (std::size_t i = 0; i < middle.size(); ++i) {
+            miss += std::abs(middle[i] - (from[i] + weight * (static_cast<double>(to[i]) - from[i])));
+        }
+        miss /= static_cast<double>(middle.size());
+        const int reach = picture_width_ / MOTION_REACH_DIVISOR;
+        return motion_miss(middle, from, to, picture_width_, reach) < MAX_MOTION_MISS * miss;
+    }
+
     // Least-squares fit of a ramp: progress 0 before `start`, rising evenly to
     // 1 at `end` (frame start + j is j / (end - start + 1) of the way), over
     // the frames lo..hi measured against the grids at lo and hi.
@@ -316,7 +404,9 @@ private:
     }
 
     std::vector<std::vector<float>> grids_;
-    std::vector<float> brightness_;  // brightest_cell of each frame
+    std::vector<std::vector<std::uint8_t>> lumas_;  // analysis luma plane of each frame
+    int picture_width_ = 0;                         // of the analysis pictures
+    std::vector<float> brightness_;                 // brightest_cell of each frame
     std::int64_t newest_ = -1;
     std::int64_t next_ = 0;
     bool open_ = false;

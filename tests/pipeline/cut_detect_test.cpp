@@ -203,6 +203,41 @@ TEST(CutDetect, DipsAndLongDissolvesAreOneEditEach)
     }
 }
 
+// A steady scroll or pan changes every coarse cell evenly, as a dissolve does;
+// one continuous moving shot is still no edit, while a dissolve between two
+// moving patterns still is one.
+TEST(CutDetect, MovingPicturesAreNotDissolves)
+{
+    const std::vector<std::string> shots = {
+        // Scrolling colour bars, a moving box, a running clock.
+        "testsrc2=s=160x90:r=25:d=2",
+        // A grey pattern sliding sideways, and one sliding diagonally.
+        "color=c=gray:s=160x90:r=25:d=4,format=gray,geq=lum='128+100*sin((X+3*N)/7)*cos(Y/5)'",
+        "color=c=gray:s=160x90:r=25:d=4,format=gray,geq=lum='128+100*sin((X+Y+2*N)/11)'",
+        // Pans over stills.
+        "mandelbrot=s=640x360:r=25,trim=end_frame=1,loop=loop=100:size=1,"
+        "crop=320:180:x='2*n':y='n/2',setpts=N/25/TB",
+        "smptehdbars=s=640x360:r=25,trim=end_frame=1,loop=loop=100:size=1,"
+        "crop=320:180:x='2*n':y=0,setpts=N/25/TB",
+    };
+    test::TempDir dir;
+    const auto clip = dir / "shot.mp4";
+    for (const auto& shot : shots) {
+        test::run_ffmpeg({"-f", "lavfi", "-i", shot, "-frames:v", "100", "-c:v", "libx264",
+                          "-pix_fmt", "yuv420p", clip.string()});
+        EXPECT_EQ(detect_cuts(clip.string()), std::vector<Edit>{}) << shot;
+    }
+
+    // A 10-frame fade from the scrolling pattern to colour bars, blending
+    // frames 26-34.
+    test::run_ffmpeg({"-f", "lavfi", "-i", "testsrc2=s=160x90:r=25:d=2",
+                      "-f", "lavfi", "-i", "smptebars=s=160x90:r=25:d=2",
+                      "-filter_complex",
+                      "[0][1]xfade=transition=fade:duration=0.4:offset=1,format=yuv420p[v]",
+                      "-map", "[v]", "-c:v", "libx264", clip.string()});
+    EXPECT_EQ(detect_cuts(clip.string()), std::vector<Edit>{dissolve(26, 35)});
+}
+
 // 126 frames at 25 fps, 160x90: a moving pattern; a cut at 30 to a flat
 // colour; a cut at 50 to a 6-frame shot; a cut at 56 to colour bars with a
 // 2-frame flash at 66; a 10-frame fade dissolve (xfade) from 76 into a flat
