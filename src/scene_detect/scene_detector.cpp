@@ -6,6 +6,7 @@
 #include <cmath>
 #include <deque>
 #include <limits>
+#include <utility>
 
 namespace raze::scene_detect {
 namespace {
@@ -67,56 +68,115 @@ constexpr double MIN_DISSOLVE_CHANGE = 30.0;
 // the ends is a double image. A found dissolve is motion when the ends' blocks
 // moved by up to 1/MOTION_REACH_DIVISOR of the picture's width explain the
 // middle frame with under MAX_MOTION_MISS of the best blend's miss (real
-// dissolves over moving shots stay above 0.7, scrolls and pans below 0.3).
+// dissolves over moving shots stay above 0.6, scrolls and pans below 0.3).
 constexpr int MOTION_BLOCK = 16;
-constexpr int MOTION_REACH_DIVISOR = 10;
+constexpr int MOTION_REACH_DIVISOR = 5;
 constexpr double MAX_MOTION_MISS = 0.4;
 // Frames of lookahead before the heart of a dissolve is judged, and frames of
 // coarse grids kept: enough for the widest test and for widening the fit.
 constexpr int DISSOLVE_LAG = 3 * MAX_HALF_WIDTH;
 constexpr std::int64_t DISSOLVE_RING = 256;
 
-// Sum of absolute differences between the block of `middle` at (x0, y0) of
-// `w` by `h` pixels and the block of `end` moved by (dx, dy); stops once the
-// sum reaches `bound`.
-int block_difference(const std::uint8_t* middle, const std::uint8_t* end, int width, int x0,
-                     int y0, int w, int h, int dx, int dy, int bound)
-{
-    int sum = 0;
-    for (int y = y0; y < y0 + h && sum < bound; ++y) {
-        const std::uint8_t* m = middle + static_cast<std::ptrdiff_t>(y) * width + x0;
-        const std::uint8_t* e = end + static_cast<std::ptrdiff_t>(y + dy) * width + x0 + dx;
-        for (int x = 0; x < w; ++x) sum += std::abs(m[x] - e[x]);
-    }
-    return sum;
-}
+// A luma plane of the analysis picture, or of a halved copy of it.
+struct Plane {
+    int width = 0;
+    int height = 0;
+    const std::uint8_t* pixels = nullptr;
+};
 
-// Mean absolute difference (0-255) between the luma plane `middle` and the
-// best match of each of its MOTION_BLOCK blocks in `from` or `to`, moved by up
-// to `reach` pixels each way and staying inside the picture.
-double motion_miss(const std::vector<std::uint8_t>& middle, const std::vector<std::uint8_t>& from,
-                   const std::vector<std::uint8_t>& to, int width, int reach)
+// `plane` at half the width and height, each pixel the mean of four.
+std::vector<std::uint8_t> halved(const Plane& plane)
 {
-    const int height = static_cast<int>(middle.size()) / width;
-    double total = 0.0;
-    for (int y0 = 0; y0 < height; y0 += MOTION_BLOCK) {
-        const int h = std::min(MOTION_BLOCK, height - y0);
-        for (int x0 = 0; x0 < width; x0 += MOTION_BLOCK) {
-            const int w = std::min(MOTION_BLOCK, width - x0);
-            int best = std::numeric_limits<int>::max();
-            for (const auto* end : {&from, &to}) {
-                for (int dy = std::max(-reach, -y0); dy <= std::min(reach, height - h - y0); ++dy) {
-                    for (int dx = std::max(-reach, -x0); dx <= std::min(reach, width - w - x0);
-                         ++dx) {
-                        best = std::min(best, block_difference(middle.data(), end->data(), width,
-                                                               x0, y0, w, h, dx, dy, best));
-                    }
-                }
-            }
-            total += best;
+    const int width = plane.width / 2;
+    const int height = plane.height / 2;
+    std::vector<std::uint8_t> out(static_cast<std::size_t>(width) *
+                                  static_cast<std::size_t>(height));
+    for (int y = 0; y < height; ++y) {
+        const std::uint8_t* top = plane.pixels + static_cast<std::ptrdiff_t>(2 * y) * plane.width;
+        const std::uint8_t* bottom = top + plane.width;
+        for (int x = 0; x < width; ++x) {
+            const int sum = top[2 * x] + top[2 * x + 1] + bottom[2 * x] + bottom[2 * x + 1];
+            out[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                static_cast<std::size_t>(x)] = static_cast<std::uint8_t>((sum + 2) / 4);
         }
     }
-    return total / static_cast<double>(middle.size());
+    return out;
+}
+
+// A block of `w` by `h` pixels at (x, y), and where it was found moved.
+struct Block {
+    int x = 0;
+    int y = 0;
+    int w = 0;
+    int h = 0;
+};
+struct Match {
+    int difference = std::numeric_limits<int>::max();  // sum of absolute differences
+    int dx = 0;
+    int dy = 0;
+};
+
+// The best match for `block` of `a` in `b` moved by dx, dy within `reach` of
+// (cx, cy) and staying inside the picture, when better than `best`. Each sum
+// stops once it cannot beat the best so far.
+Match best_match(const Plane& a, const Plane& b, const Block& block, int cx, int cy, int reach,
+                 Match best)
+{
+    const int dy_first = std::max(cy - reach, -block.y);
+    const int dy_last = std::min(cy + reach, a.height - block.h - block.y);
+    const int dx_first = std::max(cx - reach, -block.x);
+    const int dx_last = std::min(cx + reach, a.width - block.w - block.x);
+    for (int dy = dy_first; dy <= dy_last; ++dy) {
+        for (int dx = dx_first; dx <= dx_last; ++dx) {
+            int sum = 0;
+            for (int y = block.y; y < block.y + block.h && sum < best.difference; ++y) {
+                const std::uint8_t* p =
+                    a.pixels + static_cast<std::ptrdiff_t>(y) * a.width + block.x;
+                const std::uint8_t* q =
+                    b.pixels + static_cast<std::ptrdiff_t>(y + dy) * b.width + block.x + dx;
+                for (int x = 0; x < block.w; ++x) sum += std::abs(p[x] - q[x]);
+            }
+            if (sum < best.difference) best = {sum, dx, dy};
+        }
+    }
+    return best;
+}
+
+// Mean absolute difference (0-255) between `middle` and the best match of
+// each of its MOTION_BLOCK blocks in `from` or `to`, moved by up to `reach`
+// pixels each way and staying inside the picture. The match is sought on
+// halved pictures first, then refined to the pixel, at a sixteenth of the
+// cost of a full search.
+double motion_miss(const Plane& middle, const Plane& from, const Plane& to, int reach)
+{
+    const auto half_middle = halved(middle);
+    const auto half_from = halved(from);
+    const auto half_to = halved(to);
+    const int half_width = middle.width / 2;
+    const int half_height = middle.height / 2;
+    const Plane coarse_middle{half_width, half_height, half_middle.data()};
+    const std::array<std::pair<Plane, Plane>, 2> ends{
+        std::pair{from, Plane{half_width, half_height, half_from.data()}},
+        std::pair{to, Plane{half_width, half_height, half_to.data()}}};
+    double total = 0.0;
+    for (int y = 0; y < middle.height; y += MOTION_BLOCK) {
+        for (int x = 0; x < middle.width; x += MOTION_BLOCK) {
+            const Block block{x, y, std::min(MOTION_BLOCK, middle.width - x),
+                              std::min(MOTION_BLOCK, middle.height - y)};
+            const Block coarse{x / 2, y / 2, std::min(MOTION_BLOCK / 2, half_width - x / 2),
+                               std::min(MOTION_BLOCK / 2, half_height - y / 2)};
+            Match best = best_match(middle, from, block, 0, 0, 0, {});
+            for (const auto& [end, half_end] : ends) {
+                Match guess;
+                if (coarse.w > 0 && coarse.h > 0) {
+                    guess = best_match(coarse_middle, half_end, coarse, 0, 0, reach / 2, {});
+                }
+                best = best_match(middle, end, block, 2 * guess.dx, 2 * guess.dy, 1, best);
+            }
+            total += best.difference;
+        }
+    }
+    return total / (static_cast<double>(middle.width) * middle.height);
 }
 
 // Whether the picture goes black within a quick fade from `frame`, looking
@@ -366,11 +426,16 @@ private:
         const double weight = length > 0.0 ? along / length : 0.0;
         double miss = 0.0;
         for (std::size_t i = 0; i < middle.size(); ++i) {
-            miss += std::abs(middle[i] - (from[i] + weight * (static_cast<double>(to[i]) - from[i])));
+            miss +=
+                std::abs(middle[i] - (from[i] + weight * (static_cast<double>(to[i]) - from[i])));
         }
         miss /= static_cast<double>(middle.size());
-        const int reach = picture_width_ / MOTION_REACH_DIVISOR;
-        return motion_miss(middle, from, to, picture_width_, reach) < MAX_MOTION_MISS * miss;
+        const int height = static_cast<int>(middle.size()) / picture_width_;
+        const auto plane = [&](const std::vector<std::uint8_t>& luma) {
+            return Plane{picture_width_, height, luma.data()};
+        };
+        return motion_miss(plane(middle), plane(from), plane(to),
+                           picture_width_ / MOTION_REACH_DIVISOR) < MAX_MOTION_MISS * miss;
     }
 
     // Least-squares fit of a ramp: progress 0 before `start`, rising evenly to
