@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
-bash scripts/build.sh -DRAZE_BUILD_TESTS=OFF -DRAZE_BUILD_BENCH=OFF
+bash scripts/build.sh -DRAZE_BUILD_GUI=ON -DRAZE_BUILD_TESTS=OFF -DRAZE_BUILD_BENCH=OFF
 program=build/src/raze-dudodov
 
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
