@@ -73,7 +73,17 @@ TEST_F(SelfTest, SpotsTheCutsAndWritesFourTracks)
     Outcome outcome = run(clip("three cuts.mp4"), out.string());
     EXPECT_EQ(outcome.out, "SELFTEST OK edits=3 tracks=4\n");
     EXPECT_EQ(outcome.status, 0);
-    EXPECT_TRUE(fs::is_regular_file(out));
+
+    // Read back by the test-side reader, which shares no code with the writer.
+    const auto dump = test::run_python(
+        {std::string(RAZE_SOURCE_DIR) + "/tests/aaf/aaf_reader.py", out.string(), "--check-zero"});
+    ASSERT_TRUE(dump.succeeded()) << dump.standard_output;
+    for (const char* slot :
+         {"SlotName=\"Spots - 2 Frame Overlap A\"", "SlotName=\"Spots - 2 Frame Overlap B\"",
+          "SlotName=\"Spots - 4 Frame Overlap A\"", "SlotName=\"Spots - 4 Frame Overlap B\"",
+          "AllZero=True"}) {
+        EXPECT_NE(dump.standard_output.find(slot), std::string::npos) << slot;
+    }
 }
 
 TEST_F(SelfTest, VideoWithoutCutsIsStillOk)
