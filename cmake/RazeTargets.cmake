@@ -15,20 +15,13 @@ endfunction()
 
 # raze_library(<name> SOURCES ... [DEPS ...]) defines static library raze_<name>
 # with the alias raze::<name>; every module includes headers from src/.
-# A module whose folder holds only headers becomes an INTERFACE library.
 function(raze_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
-  if(ARG_SOURCES)
-    add_library(raze_${name} STATIC ${ARG_SOURCES})
-    target_include_directories(raze_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
-    target_link_libraries(raze_${name} PUBLIC ${ARG_DEPS})
-    raze_warnings(raze_${name})
-  else()
-    add_library(raze_${name} INTERFACE)
-    target_include_directories(raze_${name} INTERFACE ${PROJECT_SOURCE_DIR}/src)
-    target_link_libraries(raze_${name} INTERFACE ${ARG_DEPS})
-  endif()
+  add_library(raze_${name} STATIC ${ARG_SOURCES})
   add_library(raze::${name} ALIAS raze_${name})
+  target_include_directories(raze_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(raze_${name} PUBLIC ${ARG_DEPS})
+  raze_warnings(raze_${name})
 endfunction()
 
 # raze_test(<name> SOURCES ... DEPS ...) builds one GoogleTest executable and
