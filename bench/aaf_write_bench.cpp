@@ -49,12 +49,12 @@ int main(int argc, char** argv)
     const auto plain_path = folder / "raze_bench_plain.bin";
 
     // One hour at 24000/1001 frames per second: 86314 frames of 2002 samples.
-    raze::pipeline::VideoMeta meta;
+    raze::base::VideoMeta meta;
     meta.fps_string = "23.976";
     meta.fps_rational = {24000, 1001};
     meta.duration_frames = 86314;
     meta.total_samples = meta.duration_frames * 2002;
-    std::vector<raze::pipeline::Edit> edits;
+    std::vector<raze::base::Edit> edits;
     for (std::int64_t i = 1; i <= 500; ++i) {
         const std::int64_t frame = i * meta.duration_frames / 501;
         edits.push_back({frame, frame, "hard", std::nullopt});

@@ -6,8 +6,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <ctime>
 #include <cstdint>
+#include <ctime>
 #include <filesystem>
 #include <iostream>
 #include <random>
@@ -17,6 +17,7 @@
 #include <fmt/core.h>
 
 #include "platform_utils/process.h"
+#include "platform_utils/temp_file.h"
 #include "scene_detect/frame_source.h"
 #include "scene_detect/scene_detector.h"
 
@@ -25,33 +26,17 @@ namespace {
 namespace fs = std::filesystem;
 using namespace raze::scene_detect;
 
-// A folder of its own under the temporary folder, removed on every path out.
-class ScratchDir {
-public:
-    ScratchDir()
-    {
-        std::random_device seed;
-        path_ = fs::temp_directory_path() / fmt::format("raze_bench_{:x}", seed());
-        fs::create_directories(path_);
-    }
-    ~ScratchDir()
-    {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    ScratchDir(const ScratchDir&) = delete;
-    ScratchDir& operator=(const ScratchDir&) = delete;
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
-
 // Moving test pattern with a hard cut to a recoloured copy every 2 seconds.
 void make_clip(const fs::path& out, int seconds, const std::vector<std::string>& codec)
 {
-    std::vector<std::string> args{"-y", "-v", "error", "-f", "lavfi", "-i",
-                                  fmt::format("testsrc2=s=1920x1080:r=24:d={}", seconds), "-vf",
+    std::vector<std::string> args{"-y",
+                                  "-v",
+                                  "error",
+                                  "-f",
+                                  "lavfi",
+                                  "-i",
+                                  fmt::format("testsrc2=s=1920x1080:r=24:d={}", seconds),
+                                  "-vf",
                                   "hue=h='120*floor(t/2)'"};
     args.insert(args.end(), codec.begin(), codec.end());
     args.push_back(out.string());
@@ -72,8 +57,7 @@ struct Pass {
     double cpu_per_frame = 0.0;
 };
 
-template <typename Run>
-Pass timed(Run run)
+template <typename Run> Pass timed(Run run)
 {
     const auto wall = std::chrono::steady_clock::now();
     const std::clock_t cpu = std::clock();
@@ -103,7 +87,7 @@ void measure(const std::string& name, const fs::path& clip, int rounds)
         const Pass r = timed([&] {
             FrameSource source(clip.string());
             SceneDetector run;
-            run.add_content_detector(27.0);
+            run.add_content_detector(raze::base::CONTENT_DETECTOR_THRESHOLD);
             run.add_adaptive_detector();
             run.detect(source);
             scenes = run.scene_list().size();
@@ -112,12 +96,12 @@ void measure(const std::string& name, const fs::path& clip, int rounds)
         decode = {std::max(decode.fps, d.fps), std::min(decode.cpu_per_frame, d.cpu_per_frame)};
         detect = {std::max(detect.fps, r.fps), std::min(detect.cpu_per_frame, r.cpu_per_frame)};
     }
-    std::cout << fmt::format(
-        "{:<7} {:>4} frames  decode {:>6.1f} fps {:>5.2f} ms cpu  detect {:>6.1f} fps {:>5.2f} ms cpu"
-        "  ratio {:.3f} wall, {:.3f} cpu  ({} scenes)\n",
-        name, frames, decode.fps, decode.cpu_per_frame * 1e3, detect.fps,
-        detect.cpu_per_frame * 1e3, detect.fps / decode.fps,
-        decode.cpu_per_frame / detect.cpu_per_frame, scenes);
+    std::cout << fmt::format("{:<7} {:>4} frames  decode {:>6.1f} fps {:>5.2f} ms cpu  detect "
+                             "{:>6.1f} fps {:>5.2f} ms cpu"
+                             "  ratio {:.3f} wall, {:.3f} cpu  ({} scenes)\n",
+                             name, frames, decode.fps, decode.cpu_per_frame * 1e3, detect.fps,
+                             detect.cpu_per_frame * 1e3, detect.fps / decode.fps,
+                             decode.cpu_per_frame / detect.cpu_per_frame, scenes);
 }
 
 }  // namespace
@@ -127,7 +111,7 @@ int main(int argc, char** argv)
     const int seconds = argc > 1 ? std::stoi(argv[1]) : 10;
     const int rounds = argc > 2 ? std::stoi(argv[2]) : 5;
     try {
-        ScratchDir dir;
+        raze::platform_utils::TemporaryFolder dir("raze_bench_");
         const fs::path h264 = dir.path() / "bench_h264.mp4";
         const fs::path prores = dir.path() / "bench_prores.mov";
         make_clip(h264, seconds, {"-c:v", "libx264", "-preset", "veryfast", "-pix_fmt", "yuv420p"});

@@ -13,14 +13,17 @@ function(raze_warnings target)
   endif()
 endfunction()
 
-# raze_library(<name> SOURCES ... [DEPS ...]) defines static library raze_<name>
-# with the alias raze::<name>; every module includes headers from src/.
+# raze_library(<name> SOURCES ... [PUBLIC_DEPS ...] [DEPS ...]) defines static
+# library raze_<name> with the alias raze::<name>. PUBLIC_DEPS are the ones its
+# public headers need; DEPS only its sources. Headers are included by their path
+# under src/ ("base/config.h"); which folder may include which is checked by
+# tools/check_layers.py, not by the include path.
 function(raze_library name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;PUBLIC_DEPS;DEPS" ${ARGN})
   add_library(raze_${name} STATIC ${ARG_SOURCES})
   add_library(raze::${name} ALIAS raze_${name})
   target_include_directories(raze_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
-  target_link_libraries(raze_${name} PUBLIC ${ARG_DEPS})
+  target_link_libraries(raze_${name} PUBLIC ${ARG_PUBLIC_DEPS} PRIVATE ${ARG_DEPS})
   raze_warnings(raze_${name})
 endfunction()
 
@@ -36,12 +39,6 @@ function(raze_test name)
   raze_warnings(${name})
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 600)
 endfunction()
-
-# raze_module_sources(<var>) collects the .cpp files of the current folder, so
-# modules can be added to a folder without touching its CMakeLists.txt.
-macro(raze_module_sources var)
-  file(GLOB ${var} CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-endmacro()
 
 # raze_folder_tests(DEPS ...) makes one test executable test_<name> for every
 # <name>_test.cpp in the current folder, each linked with DEPS.

@@ -9,6 +9,7 @@ packages=(
   libopencv-dev
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev ffmpeg
   nlohmann-json3-dev libfmt-dev libboost-stacktrace-dev
+  clang-format
   libgtest-dev libgmock-dev
   python3 python3-olefile
   xvfb xauth x11-apps imagemagick

@@ -26,7 +26,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using raze::pipeline::Edit;
+using raze::base::Edit;
 
 struct Tally {
     int found = 0;   // detections that match the truth
@@ -82,9 +82,10 @@ Tally score(const std::vector<Edit>& found, const std::vector<Truth>& truths, Ma
 std::string line(const std::string& name, const Tally& cuts, const Tally& dissolves,
                  int on_negatives, double fps)
 {
-    return fmt::format("{:<32} {:>5.3f} {:>5.3f} {:>5.3f}  {:>5.3f} {:>5.3f} {:>5.3f}  {:>4} {:>8.1f}",
-                       name, cuts.precision(), cuts.recall(), cuts.f1(), dissolves.precision(),
-                       dissolves.recall(), dissolves.f1(), on_negatives, fps);
+    return fmt::format(
+        "{:<32} {:>5.3f} {:>5.3f} {:>5.3f}  {:>5.3f} {:>5.3f} {:>5.3f}  {:>4} {:>8.1f}", name,
+        cuts.precision(), cuts.recall(), cuts.f1(), dissolves.precision(), dissolves.recall(),
+        dissolves.f1(), on_negatives, fps);
 }
 
 }  // namespace
@@ -115,8 +116,9 @@ int main(int argc, char** argv)
         const auto begin = std::chrono::steady_clock::now();
         std::vector<Edit> edits;
         try {
-            edits = raze::pipeline::detect_cuts(video.string(), raze::config::CONTENT_DETECTOR_THRESHOLD,
-                                                [&](std::int64_t, std::int64_t) { ++frames; });
+            edits =
+                raze::pipeline::detect_cuts(video.string(), raze::base::CONTENT_DETECTOR_THRESHOLD,
+                                            [&](std::int64_t, std::int64_t) { ++frames; });
         } catch (const std::exception& e) {
             std::cerr << video.string() << ": " << e.what() << "\n";
             return 1;
@@ -140,10 +142,12 @@ int main(int argc, char** argv)
 
         // False edits that land on something known not to be an edit.
         int on_negatives = 0;
-        const auto count_negatives = [&](const std::vector<Edit>& list, const std::vector<bool>& used) {
+        const auto count_negatives = [&](const std::vector<Edit>& list,
+                                         const std::vector<bool>& used) {
             for (std::size_t i = 0; i < list.size(); ++i) {
                 if (used[i]) continue;
-                for (const auto& negative : truth.value("hard_negatives", nlohmann::json::array())) {
+                for (const auto& negative :
+                     truth.value("hard_negatives", nlohmann::json::array())) {
                     const auto span = negative.at("frames");
                     if (list[i].start_frame <= span[1].get<std::int64_t>() &&
                         list[i].end_frame >= span[0].get<std::int64_t>()) {
@@ -164,9 +168,11 @@ int main(int argc, char** argv)
         all_frames += frames;
         all_seconds += seconds;
     }
-    std::cout << line("TOTAL", all_cuts, all_dissolves, all_negatives, double(all_frames) / all_seconds)
-              << fmt::format("\ncuts: {} found, {} false, {} missed; dissolves: {} found, {} false, {} missed\n",
-                             all_cuts.found, all_cuts.false_, all_cuts.missed, all_dissolves.found,
-                             all_dissolves.false_, all_dissolves.missed);
+    std::cout
+        << line("TOTAL", all_cuts, all_dissolves, all_negatives, double(all_frames) / all_seconds)
+        << fmt::format(
+               "\ncuts: {} found, {} false, {} missed; dissolves: {} found, {} false, {} missed\n",
+               all_cuts.found, all_cuts.false_, all_cuts.missed, all_dissolves.found,
+               all_dissolves.false_, all_dissolves.missed);
     return 0;
 }

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "base/frame_rate.h"
+#include "base/wide_math.h"
 #include "errors/errors.h"
-#include "pipeline/timing.h"
-#include "platform_utils/wide_math.h"
 
 namespace raze::aaf {
 namespace {
@@ -18,8 +18,8 @@ struct Span {
 // neighbour like every other rounding of positions.
 std::int64_t midpoint(std::int64_t a, std::int64_t b)
 {
-    using platform_utils::wide::Int128;
-    return static_cast<std::int64_t>(platform_utils::wide::div_round_half_even(Int128{a} + b, 2));
+    using base::wide::Int128;
+    return static_cast<std::int64_t>(base::wide::div_round_half_even(Int128{a} + b, 2));
 }
 
 // One track's clips as regions that tile [0, total_samples): gaps fill what
@@ -55,23 +55,20 @@ RegionList _to_regions(std::vector<Span> clips, std::int64_t total_samples)
 
 }  // namespace
 
-std::pair<RegionList, RegionList> _build_ab_regions(const std::vector<pipeline::Edit>& edits,
-                                                    std::int64_t total_samples,
-                                                    int overlap_frames,
+std::pair<RegionList, RegionList> _build_ab_regions(const std::vector<base::Edit>& edits,
+                                                    std::int64_t total_samples, int overlap_frames,
                                                     std::string_view fps_string,
-                                                    bool drop_frame)
+                                                    bool /*drop_frame*/)
 {
-    const std::int64_t h =
-        pipeline::frames_to_samples(pipeline::FrameCount(overlap_frames, 2), fps_string, drop_frame);
+    const auto rate = base::FrameRate::from_label(fps_string);
+    const std::int64_t h = rate.to_samples(base::Rational(overlap_frames, 2));
     if (overlap_frames < 0) {
         throw InvalidValueError("The overlap cannot be a negative number of frames.");
     }
     if (total_samples < 0) {
         throw InvalidValueError("The picture has a negative length.");
     }
-    const auto s = [&](std::int64_t frame) {
-        return pipeline::frames_to_samples(frame, fps_string, drop_frame);
-    };
+    const auto s = [&](std::int64_t frame) { return rate.to_samples(frame); };
 
     // Shot i runs from edit i-1 to edit i, the first from 0 and the last to
     // the end. Across a hard cut both clips reach h past the cut; across a
@@ -80,7 +77,7 @@ std::pair<RegionList, RegionList> _build_ab_regions(const std::vector<pipeline::
     std::vector<Span> shots(edits.size() + 1);
     shots.back().end = total_samples;
     for (std::size_t j = 0; j < edits.size(); ++j) {
-        const pipeline::Edit& edit = edits[j];
+        const base::Edit& edit = edits[j];
         if (edit.kind == "hard") {
             shots[j].end = std::min(s(edit.start_frame), total_samples - h) + h;
             shots[j + 1].start = std::max(s(edit.end_frame), h) - h;

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "pipeline/cut_detect.h"
+#include "base/edit.h"
 
 // Lays the shots of a picture out on a checkerboarded A/B track pair.
 namespace raze::aaf {
@@ -22,10 +22,8 @@ struct Region {
 using RegionList = std::vector<Region>;
 
 // Track A's regions, then track B's, each tiling [0, total_samples).
-std::pair<RegionList, RegionList> _build_ab_regions(const std::vector<pipeline::Edit>& edits,
-                                                    std::int64_t total_samples,
-                                                    int overlap_frames,
-                                                    std::string_view fps_string,
-                                                    bool drop_frame);
+std::pair<RegionList, RegionList> _build_ab_regions(const std::vector<base::Edit>& edits,
+                                                    std::int64_t total_samples, int overlap_frames,
+                                                    std::string_view fps_string, bool drop_frame);
 
 }  // namespace raze::aaf

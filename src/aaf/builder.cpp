@@ -1,14 +1,14 @@
 #include "aaf/builder.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <filesystem>
-#include <memory>
-#include <random>
 
+#include "aaf/builder_internal.h"
+#include "aaf/pro_tools_profile.h"
 #include "aaf/silence.h"
+#include "base/config.h"
 #include "errors/errors.h"
 #include "platform_utils/platform_utils.h"
+#include "platform_utils/temp_file.h"
 
 namespace raze::aaf {
 
@@ -20,9 +20,9 @@ std::string track_name(int overlap_frames, std::string_view ab)
     return "Spots - " + std::to_string(overlap_frames) + " Frame Overlap " + std::string(ab);
 }
 
-config::Rational _audio_rate()
+base::Rational _audio_rate()
 {
-    return {config::SAMPLE_RATE, 1};
+    return {base::SAMPLE_RATE, 1};
 }
 
 namespace {
@@ -33,64 +33,8 @@ constexpr std::string_view DEFAULT_MEDIA_PREFIX = "Raze Dudodov Silence ";
 // Identification of our files: this program's name and version.
 aaf_writer::Identity identity()
 {
-    return {std::string(config::COMPANY_NAME), std::string(config::APP_NAME), "1.0", 1, 0};
+    return {std::string(base::COMPANY_NAME), std::string(base::APP_NAME), "1.0", 1, 0};
 }
-
-// The temporary WAVE file: created empty under a unique name with exclusive
-// creation, so no other file is ever taken over; removed when the object
-// goes, a failure to remove it ignored. The bytes go through the handle that
-// created the file: reopening it with truncation would make ext4 (auto_da_alloc)
-// start writeback of the whole master on close, for a file that is read back
-// at once from the page cache and then deleted.
-class TemporaryWave {
-public:
-    TemporaryWave()
-    {
-        std::random_device random;
-        const auto folder = std::filesystem::temp_directory_path();
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            char unique[24];
-            std::snprintf(unique, sizeof unique, "%08x%08x", random(), random());
-            auto candidate = folder / ("ruvevovivir_silence_" + std::string(unique) + ".wav");
-            // "x": fail if the file exists (C11 exclusive mode, O_EXCL).
-            if (std::FILE* file = std::fopen(candidate.string().c_str(), "wbx")) {
-                file_.reset(file);
-                path_ = std::move(candidate);
-                return;
-            }
-        }
-        throw IoError("Cannot create a temporary file in " + folder.string() + ".");
-    }
-    ~TemporaryWave()
-    {
-        file_.reset();
-        std::error_code ignored;
-        std::filesystem::remove(path_, ignored);
-    }
-    TemporaryWave(const TemporaryWave&) = delete;
-    TemporaryWave& operator=(const TemporaryWave&) = delete;
-
-    const std::filesystem::path& path() const { return path_; }
-
-    // Writes the whole file in one write and closes it; call it once.
-    void write(const std::string& bytes)
-    {
-        // Unbuffered, so the bytes go to the file in one write rather than
-        // in whole buffers plus a buffered tail.
-        std::setvbuf(file_.get(), nullptr, _IONBF, 0);
-        const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file_.get()) == bytes.size();
-        if (std::fclose(file_.release()) != 0 || !written) {
-            throw IoError("Cannot write the temporary file " + path_.string() + ".");
-        }
-    }
-
-private:
-    struct Closer {
-        void operator()(std::FILE* file) const { std::fclose(file); }
-    };
-    std::unique_ptr<std::FILE, Closer> file_;
-    std::filesystem::path path_;
-};
 
 }  // namespace
 
@@ -116,15 +60,14 @@ aaf_writer::Component _make_sequence(aaf_writer::AafFile& file, const RegionList
     return sequence;
 }
 
-void write_aaf(const std::string& output_path, const pipeline::VideoMeta& meta,
-               const std::vector<pipeline::Edit>& edits, const std::vector<int>& overlap_selections,
+void write_aaf(const std::string& output_path, const base::VideoMeta& meta,
+               const std::vector<base::Edit>& edits, const std::vector<int>& overlap_selections,
                const std::optional<std::string>& media_name)
 {
     if (overlap_selections.empty()) {
         throw InvalidValueError("At least one overlap selection is required.");
     }
-    const auto audio_rate = _audio_rate();
-    const auto edit_rate = aaf_writer::make_rational(audio_rate.num, audio_rate.den);
+    const base::Rational edit_rate = _audio_rate();
     const std::int64_t total_samples = meta.total_samples;
 
     std::vector<int> sizes = overlap_selections;
@@ -137,40 +80,41 @@ void write_aaf(const std::string& output_path, const pipeline::VideoMeta& meta,
         track_definitions.emplace_back(std::move(b), track_name(size, "B"));
     }
 
-    TemporaryWave wave;
-    wave.write(generate_silent_wav(total_samples, config::SAMPLE_RATE, config::MASTER_CHANNELS,
-                                   config::BIT_DEPTH));
+    platform_utils::TemporaryFile wave("ruvevovivir_silence_", ".wav");
+    wave.write(generate_silent_wav(total_samples, base::SAMPLE_RATE, base::MASTER_CHANNELS,
+                                   base::BIT_DEPTH));
     const std::string name = media_name && !media_name->empty()
                                  ? *media_name
                                  : std::string(DEFAULT_MEDIA_PREFIX) +
                                        platform_utils::format_local_time("%y%m%d-%H%M%S");
 
-    aaf_writer::write_aaf_file(output_path, identity(), [&](aaf_writer::AafFile& file) {
-        auto source_mob = file.create_source_mob();
-        file.set_name(source_mob, name);
-        file.add_mob(source_mob);
-        file.import_wave_essence(source_mob, wave.path(), edit_rate);
+    aaf_writer::write_aaf_file(
+        output_path, identity(), pro_tools_profile(), [&](aaf_writer::AafFile& file) {
+            auto source_mob = file.create_source_mob();
+            file.set_name(source_mob, name);
+            file.add_mob(source_mob);
+            file.import_wave_essence(source_mob, wave.path(), edit_rate);
 
-        auto master_mob = file.create_master_mob();
-        file.set_name(master_mob, name);
-        file.add_mob(master_mob);
-        auto master_slot = file.create_timeline_slot(master_mob, edit_rate, 1);
-        auto master_clip = file.create_source_clip();
-        file.set_length(master_clip, total_samples);
-        file.set_start_time(master_clip, 0);
-        file.set_source(master_clip, source_mob, 1);
-        file.set_segment(master_slot, std::move(master_clip));
+            auto master_mob = file.create_master_mob();
+            file.set_name(master_mob, name);
+            file.add_mob(master_mob);
+            auto master_slot = file.create_timeline_slot(master_mob, edit_rate, 1);
+            auto master_clip = file.create_source_clip();
+            file.set_length(master_clip, total_samples);
+            file.set_start_time(master_clip, 0);
+            file.set_source(master_clip, source_mob, 1);
+            file.set_segment(master_slot, std::move(master_clip));
 
-        auto composition = file.create_composition_mob();
-        file.set_name(composition, COMPOSITION_NAME);
-        file.add_mob(composition);
-        std::uint32_t slot_id = 1;
-        for (const auto& [regions, label] : track_definitions) {
-            auto slot = file.create_timeline_slot(composition, edit_rate, slot_id++);
-            file.set_slot_name(slot, label);
-            file.set_segment(slot, _make_sequence(file, regions, master_mob, 1));
-        }
-    });
+            auto composition = file.create_composition_mob();
+            file.set_name(composition, COMPOSITION_NAME);
+            file.add_mob(composition);
+            std::uint32_t slot_id = 1;
+            for (const auto& [regions, label] : track_definitions) {
+                auto slot = file.create_timeline_slot(composition, edit_rate, slot_id++);
+                file.set_slot_name(slot, label);
+                file.set_segment(slot, _make_sequence(file, regions, master_mob, 1));
+            }
+        });
 }
 
 }  // namespace raze::aaf

@@ -28,7 +28,8 @@ std::string generate_silent_wav(std::int64_t num_frames, int sample_rate, int ch
     for (std::int64_t remaining = frames; remaining > 0;) {
         const std::int64_t n = std::min(BLOCK_FRAMES, remaining);
         // A short last block is a prefix of the full one.
-        writer.write_frames(std::string_view(block).substr(0, static_cast<std::size_t>(n) * block_bytes));
+        writer.write_frames(
+            std::string_view(block).substr(0, static_cast<std::size_t>(n) * block_bytes));
         remaining -= n;
     }
     return writer.close();

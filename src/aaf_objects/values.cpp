@@ -1,5 +1,8 @@
 #include "aaf_objects/values.h"
 
+#include <optional>
+
+#include "base/text.h"
 #include "errors/errors.h"
 
 namespace raze::aaf_objects {
@@ -14,24 +17,16 @@ std::string little_endian(std::uint64_t value, int size)
     return bytes;
 }
 
-// Appends one UTF-8 text as UTF-16LE code units; rejects malformed UTF-8.
+// Appends one UTF-8 text as UTF-16LE code units; InvalidValueError for text
+// that is not well-formed UTF-8, which would otherwise become invalid UTF-16.
 void append_utf16(std::string& out, std::string_view utf8)
 {
     for (std::size_t i = 0; i < utf8.size();) {
-        auto lead = static_cast<unsigned char>(utf8[i]);
-        int extra = lead < 0x80 ? 0 : lead >= 0xf0 ? 3 : lead >= 0xe0 ? 2 : lead >= 0xc0 ? 1 : -1;
-        if (extra < 0 || i + static_cast<std::size_t>(extra) >= utf8.size()) {
+        const std::optional<char32_t> decoded = base::decode_utf8(utf8, i);
+        if (!decoded) {
             throw InvalidValueError("A name for the AAF file is not valid UTF-8 text.");
         }
-        std::uint32_t code = extra == 0 ? lead : lead & (0x3fu >> extra);
-        for (int k = 1; k <= extra; ++k) {
-            auto next = static_cast<unsigned char>(utf8[i + static_cast<std::size_t>(k)]);
-            if ((next & 0xc0) != 0x80) {
-                throw InvalidValueError("A name for the AAF file is not valid UTF-8 text.");
-            }
-            code = (code << 6) | (next & 0x3f);
-        }
-        i += static_cast<std::size_t>(extra) + 1;
+        std::uint32_t code = *decoded;
         if (code >= 0x10000) {
             code -= 0x10000;
             out += little_endian(0xd800 + (code >> 10), 2);

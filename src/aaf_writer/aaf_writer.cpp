@@ -7,9 +7,8 @@
 #include "aaf_objects/header.h"
 #include "aaf_objects/model.h"
 #include "aaf_objects/values.h"
-#include "aaf_writer/pro_tools.h"
+#include "base/wide_math.h"
 #include "errors/errors.h"
-#include "platform_utils/wide_math.h"
 #include "wave/wave_reader.h"
 
 namespace raze::aaf_writer {
@@ -19,7 +18,7 @@ namespace {
 using namespace aaf_objects;
 using namespace aaf_objects::pids;
 
-using platform_utils::wide::Int128;
+using base::wide::Int128;
 
 std::tm utc_now()
 {
@@ -33,9 +32,16 @@ std::tm utc_now()
     return utc;
 }
 
+// The stored Rational: Int32 over Int32, the denominator positive.
 std::string rational_bytes(Rational rate)
 {
-    return rational_value(rate.numerator, rate.denominator);
+    constexpr auto max = std::numeric_limits<std::int32_t>::max();
+    constexpr auto min = std::numeric_limits<std::int32_t>::min();
+    if (rate.den <= 0 || rate.den > max || rate.num < min || rate.num > max) {
+        throw InvalidValueError("The rate " + std::to_string(rate.num) + "/" +
+                                std::to_string(rate.den) + " cannot be stored in an AAF file.");
+    }
+    return rational_value(static_cast<std::int32_t>(rate.num), static_cast<std::int32_t>(rate.den));
 }
 
 WeakRef sound_definition()
@@ -51,32 +57,21 @@ ObjectPtr& must_hold(Component& component)
 
 }  // namespace
 
-Rational make_rational(std::int64_t numerator, std::int64_t denominator)
-{
-    constexpr auto max = std::numeric_limits<std::int32_t>::max();
-    constexpr auto min = std::numeric_limits<std::int32_t>::min();
-    if (denominator <= 0 || denominator > max || numerator < min || numerator > max) {
-        throw InvalidValueError("The rate " + std::to_string(numerator) + "/" +
-                                std::to_string(denominator) + " cannot be stored in an AAF file.");
-    }
-    return {static_cast<std::int32_t>(numerator), static_cast<std::int32_t>(denominator)};
-}
-
 void write_aaf_file(const std::filesystem::path& path, const Identity& identity,
-                    const std::function<void(AafFile&)>& build)
+                    const WriterProfile& profile, const std::function<void(AafFile&)>& build)
 {
     ObjectFileWriter writer(path);
-    AafFile file(identity);
+    AafFile file(identity, profile);
     build(file);
     writer.write(*file.root_);
 }
 
-AafFile::AafFile(const Identity& identity)
+AafFile::AafFile(const Identity& identity, const WriterProfile& profile) : profile_(profile)
 {
     // Identification::ProductID of this program's files.
     constexpr Auid PRODUCT_ID = auid("ee083a3a-528a-4931-acd3-0d3474ab1111");
     const auto utc = utc_now();
-    root_ = make_file_root(identity, PRODUCT_ID, pro_tools_container(), utc);
+    root_ = make_file_root(identity, PRODUCT_ID, profile_.essence_container, utc);
     timestamp_ = timestamp_value(utc);
 }
 
@@ -143,20 +138,23 @@ void AafFile::import_wave_essence(Mob source_mob, const std::filesystem::path& w
                     Data{rational_value(static_cast<std::int32_t>(essence.sample_rate), 1)});
     descriptor->set(SoundDescriptor_Channels,
                     Data{uint32_value(static_cast<std::uint32_t>(essence.channels))});
-    descriptor->set(FileDescriptor_ContainerFormat,
-                    WeakRef{container_definition_target(), auid_value(pro_tools_container().id)});
+    descriptor->set(
+        FileDescriptor_ContainerFormat,
+        WeakRef{container_definition_target(), auid_value(profile_.essence_container.id)});
     descriptor->set(FileDescriptor_CodecDefinition,
                     WeakRef{codec_definition_target(), auid_value(CodecDef_PCM)});
     descriptor->set(FileDescriptor_Length, Data{int64_value(essence.frame_count)});
     descriptor->set(FileDescriptor_SampleRate,
                     Data{rational_value(static_cast<std::int32_t>(essence.sample_rate), 1)});
-    add_pro_tools_descriptor_properties(*descriptor, essence.channels);
+    if (profile_.add_descriptor_properties) {
+        profile_.add_descriptor_properties(*descriptor, essence.channels);
+    }
     source_mob.object->set(SourceMob_EssenceDescription, StrongRef{std::move(descriptor)});
 
     // Exact conversion of the frame count to edit units, rounded down.
-    const auto length = static_cast<std::int64_t>(
-        static_cast<Int128>(essence.frame_count) * edit_rate.numerator /
-        (static_cast<Int128>(edit_rate.denominator) * essence.sample_rate));
+    const auto length =
+        static_cast<std::int64_t>(static_cast<Int128>(essence.frame_count) * edit_rate.num /
+                                  (static_cast<Int128>(edit_rate.den) * essence.sample_rate));
     // The end of the source chain: a clip that references no further mob
     // (a zero SourceID and SourceMobSlotID 0).
     auto clip = create_source_clip();
@@ -167,7 +165,8 @@ void AafFile::import_wave_essence(Mob source_mob, const std::filesystem::path& w
     set_segment(create_timeline_slot(source_mob, edit_rate, 1), std::move(clip));
 
     auto data = make_object(classes::EssenceData.id, classes::EssenceData.name);
-    data->set(EssenceData_Data, Stream{essence.data_size, FilePart{wave_path, essence.data_offset}});
+    data->set(EssenceData_Data,
+              Stream{essence.data_size, FilePart{wave_path, essence.data_offset}});
     data->set(EssenceData_MobID, Data{mob_id});
     content_storage_of(*root_)
         .get<StrongRefSet>(ContentStorage_EssenceData.pid)

@@ -10,6 +10,7 @@
 
 #include "aaf_objects/header.h"
 #include "aaf_objects/object.h"
+#include "base/rational.h"
 
 // The operations that the guide-track builder needs from an AAF writer:
 // mobs, timeline slots, Sequences, Fillers and SourceClips of data kind
@@ -19,16 +20,15 @@ namespace raze::aaf_writer {
 // Who writes the file: the Header's Identification.
 using Identity = aaf_objects::Identity;
 
-// An AAF Rational (Int32 over Int32), as EditRate stores it.
-struct Rational {
-    std::int32_t numerator = 0;
-    std::int32_t denominator = 1;
-    friend bool operator==(const Rational&, const Rational&) = default;
-};
+using base::Rational;
 
-// Throws InvalidValueError unless both fit an Int32 and the denominator is
-// positive.
-Rational make_rational(std::int64_t numerator, std::int64_t denominator);
+// What one reader expects beyond the AAF object model v1.1: the container its
+// embedded essence is declared in, and further properties of each
+// PCMDescriptor (called with the essence's channel count).
+struct WriterProfile {
+    aaf_objects::Definition essence_container;
+    std::function<void(aaf_objects::Object& descriptor, int channels)> add_descriptor_properties;
+};
 
 // A mob or a slot of the open file; valid as long as the file is open.
 struct Mob {
@@ -48,9 +48,11 @@ class AafFile;
 
 // Creates a new AAF file at `path` (replacing any file there), runs `build`
 // on it and completes the file when `build` returns. When `build` throws,
-// the file is closed as it is and the error goes on.
+// the file is closed as it is and the error goes on. Edit rates given to the
+// file must fit the stored Int32/Int32 with a positive denominator
+// (InvalidValueError otherwise).
 void write_aaf_file(const std::filesystem::path& path, const Identity& identity,
-                    const std::function<void(AafFile&)>& build);
+                    const WriterProfile& profile, const std::function<void(AafFile&)>& build);
 
 class AafFile {
 public:
@@ -92,11 +94,12 @@ public:
     const aaf_objects::Object& root() const { return *root_; }
 
 private:
-    friend void write_aaf_file(const std::filesystem::path&, const Identity&,
+    friend void write_aaf_file(const std::filesystem::path&, const Identity&, const WriterProfile&,
                                const std::function<void(AafFile&)>&);
-    explicit AafFile(const Identity& identity);
+    AafFile(const Identity& identity, const WriterProfile& profile);
     Mob create_mob(const aaf_objects::Auid& class_id, const char* class_name);
 
+    WriterProfile profile_;
     aaf_objects::ObjectPtr root_;
     // Mobs created and not yet added to the ContentStorage.
     std::vector<aaf_objects::ObjectPtr> loose_mobs_;

@@ -35,8 +35,9 @@ std::array<std::uint8_t, DIRECTORY_ENTRY_SIZE> encode_directory_entry(const Dire
     for (std::size_t i = 0; i < entry.name.size(); ++i) {
         put_le(&out[2 * i], static_cast<std::uint16_t>(static_cast<unsigned char>(entry.name[i])));
     }
-    const auto name_length =
-        entry.name.empty() ? std::uint16_t{0} : static_cast<std::uint16_t>(2 * (entry.name.size() + 1));
+    const auto name_length = entry.name.empty()
+                                 ? std::uint16_t{0}
+                                 : static_cast<std::uint16_t>(2 * (entry.name.size() + 1));
     put_le(&out[64], name_length);
     out[66] = static_cast<std::uint8_t>(entry.object_type);
     out[67] = static_cast<std::uint8_t>(entry.color_flag);
@@ -111,7 +112,8 @@ std::uint32_t link_siblings(std::vector<DirectoryEntry>& directory,
     const std::size_t count = siblings.size();
     // The deepest level is floor(log2(count)); it is complete when count + 1
     // is a power of two, and then the whole tree stays black.
-    const std::size_t deepest = count == 0 ? 0 : static_cast<std::size_t>(std::bit_width(count)) - 1;
+    const std::size_t deepest =
+        count == 0 ? 0 : static_cast<std::size_t>(std::bit_width(count)) - 1;
     const bool complete = std::has_single_bit(count + 1);
     const std::size_t red_depth = complete ? SIZE_MAX : deepest;
     return link_range(directory, siblings, 0, red_depth);
@@ -128,8 +130,9 @@ FatPlan plan_fat(std::uint64_t other_sectors)
         }
         const std::uint64_t fat = ceil_div(total, FAT_ENTRIES_PER_SECTOR);
         const std::uint64_t difat =
-            fat > HEADER_DIFAT_ENTRIES ? ceil_div(fat - HEADER_DIFAT_ENTRIES, DIFAT_ENTRIES_PER_SECTOR)
-                                       : 0;
+            fat > HEADER_DIFAT_ENTRIES
+                ? ceil_div(fat - HEADER_DIFAT_ENTRIES, DIFAT_ENTRIES_PER_SECTOR)
+                : 0;
         if (fat == plan.fat_sectors && difat == plan.difat_sectors) {
             return plan;
         }

@@ -13,7 +13,7 @@
 // plain values and pure functions, apart from the writer that fills them.
 namespace raze::cfb {
 
-inline constexpr std::uint32_t SECTOR_SIZE = 4096;  // sector shift 12 (version 4)
+inline constexpr std::uint32_t SECTOR_SIZE = 4096;     // sector shift 12 (version 4)
 inline constexpr std::uint32_t MINI_SECTOR_SIZE = 64;  // mini sector shift 6
 inline constexpr std::uint32_t MINI_STREAM_CUTOFF = 4096;
 inline constexpr std::uint32_t DIRECTORY_ENTRY_SIZE = 128;

@@ -290,14 +290,16 @@ struct CompoundFileWriter::State {
         root.stream_size = mini_stream.size();
         root.starting_sector_location = write_run(mini_stream);
 
-        const std::string mini_fat_bytes = mini_fat.empty() ? std::string() : table_sectors(mini_fat);
+        const std::string mini_fat_bytes =
+            mini_fat.empty() ? std::string() : table_sectors(mini_fat);
         const std::uint32_t first_mini_fat_sector = write_run(mini_fat_bytes);
         const auto mini_fat_sector_count =
             static_cast<std::uint32_t>(mini_fat_bytes.size() / SECTOR_SIZE);
 
         const std::string directory = directory_sectors();
         const std::uint32_t first_directory_sector = write_run(directory);
-        const auto directory_sector_count = static_cast<std::uint32_t>(directory.size() / SECTOR_SIZE);
+        const auto directory_sector_count =
+            static_cast<std::uint32_t>(directory.size() / SECTOR_SIZE);
 
         // The FAT sectors, then the DIFAT sectors, close the file; the FAT
         // marks both kinds.
@@ -325,10 +327,10 @@ struct CompoundFileWriter::State {
             write_bytes(difat_bytes.data(), difat_bytes.size());
         }
 
-        const std::string head = header(
-            directory_sector_count, first_directory_sector, first_mini_fat_sector,
-            mini_fat_sector_count, plan.difat_sectors == 0 ? ENDOFCHAIN : first_difat_sector, plan,
-            first_fat_sector);
+        const std::string head =
+            header(directory_sector_count, first_directory_sector, first_mini_fat_sector,
+                   mini_fat_sector_count, plan.difat_sectors == 0 ? ENDOFCHAIN : first_difat_sector,
+                   plan, first_fat_sector);
         errno = 0;
         file.seekp(0);
         if (!file) {
@@ -374,9 +376,8 @@ void CompoundFileWriter::set_clsid(EntryId storage, const Clsid& clsid)
     state_->entries[storage].fields.clsid = clsid;
 }
 
-CompoundFileWriter::EntryId CompoundFileWriter::add_storage(EntryId parent,
-                                                            std::string_view name_utf8,
-                                                            const Clsid& clsid)
+CompoundFileWriter::EntryId
+CompoundFileWriter::add_storage(EntryId parent, std::string_view name_utf8, const Clsid& clsid)
 {
     state_->check_writable("add a storage");
     return state_->add_entry(parent, name_utf8, ObjectType::storage, clsid);

@@ -70,8 +70,8 @@ void append_record(const std::string& context, const std::string& report) noexce
 {
     try {
         std::ofstream file(platform_utils::path_from_utf8(_log_file_path()), std::ios::app);
-        file << "\n=== " << platform_utils::format_local_time("%Y-%m-%d %H:%M:%S") << " "
-             << context << " ===\n"
+        file << "\n=== " << platform_utils::format_local_time("%Y-%m-%d %H:%M:%S") << " " << context
+             << " ===\n"
              << report;
     } catch (...) {
         // The crash log must never become the failure itself.

@@ -1,6 +1,6 @@
 #include "gui/desktop_main.h"
 
-#include "config/config.h"
+#include "base/config.h"
 #include "gui/application.h"
 #include "gui/crash_log.h"
 #include "gui/main_window.h"
@@ -15,8 +15,8 @@ int run_desktop(int argc, char** argv)
     install_crash_log();
     // QApplication keeps a reference to argc: it lives as long as the application.
     Application app(argc, argv);
-    app.setApplicationName(qstr(config::APP_NAME));
-    app.setOrganizationName(qstr(config::COMPANY_NAME));
+    app.setApplicationName(qstr(base::APP_NAME));
+    app.setOrganizationName(qstr(base::COMPANY_NAME));
     app.setStyleSheet(qstr(STYLE));
     // The sheet is set before the window exists, so its fonts and paddings
     // are in effect when the window measures its content.

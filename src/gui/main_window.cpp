@@ -30,12 +30,13 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include "config/config.h"
+#include "base/config.h"
+#include "base/file_names.h"
 #include "errors/errors.h"
 #include "gui/crash_log.h"
 #include "gui/qt_text.h"
 #include "gui/style.h"
-#include "pipeline/video_meta.h"
+#include "pipeline/probe.h"
 #include "platform_utils/platform_utils.h"
 
 namespace raze::gui {
@@ -53,20 +54,6 @@ QString color_sheet(std::string_view color)
     return QStringLiteral("color: ") + qstr(color) + QStringLiteral(";");
 }
 
-// From the last dot of the last component to the end; leading dots belong to
-// the name, so ".mov" alone has no extension. QUrl::toLocalFile() separates
-// with "/" on every platform, and gives "" for a URL that is not a local file.
-QString _extension(const QString& path)
-{
-    const QString name = path.section(QLatin1Char('/'), -1);
-    qsizetype first = 0;
-    while (first < name.size() && name[first] == QLatin1Char('.')) {
-        ++first;
-    }
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    return dot >= first ? name.mid(dot) : QString();
-}
-
 // The layout that _card() gave the frame. addLayout(), unlike addItem(),
 // parents the nested layout and its widgets to the card.
 QVBoxLayout* card_layout(QFrame* card)
@@ -78,7 +65,7 @@ QVBoxLayout* card_layout(QFrame* card)
 
 MainWindow::MainWindow(std::unique_ptr<Dialogs> dialogs) : _dialogs(std::move(dialogs))
 {
-    setWindowTitle(qstr(config::APP_NAME) + QStringLiteral(" — ") + qstr(config::COMPANY_NAME));
+    setWindowTitle(qstr(base::APP_NAME) + QStringLiteral(" — ") + qstr(base::COMPANY_NAME));
     setMinimumSize(640, 560);
     setAcceptDrops(true);
     _build_ui();
@@ -123,7 +110,7 @@ void MainWindow::_build_ui()
     wordmark_row->addStretch();
     titles->addLayout(wordmark_row);
     auto* subtitle = new QLabel(QStringLiteral("Edit-point guide tracks for Pro Tools · ") +
-                                qstr(config::COMPANY_NAME));
+                                qstr(base::COMPANY_NAME));
     subtitle->setObjectName(QStringLiteral("subtitle"));
     titles->addWidget(subtitle);
     header->addLayout(titles);
@@ -158,10 +145,10 @@ void MainWindow::_build_ui()
     auto* grid = new QGridLayout;
     grid->setHorizontalSpacing(18);
     grid->setVerticalSpacing(8);
-    for (int n : config::OVERLAP_CHOICES) {
-        auto* box = new QCheckBox(qstr(config::overlap_label(n)));
-        box->setChecked(std::ranges::find(config::DEFAULT_OVERLAPS, n) !=
-                        config::DEFAULT_OVERLAPS.end());
+    for (int n : base::OVERLAP_CHOICES) {
+        auto* box = new QCheckBox(qstr(base::overlap_label(n)));
+        box->setChecked(std::ranges::find(base::DEFAULT_OVERLAPS, n) !=
+                        base::DEFAULT_OVERLAPS.end());
         if (n == 0) {
             grid->addWidget(box, 0, 0, 2, 1, Qt::AlignLeft | Qt::AlignVCenter);
         } else {
@@ -186,7 +173,7 @@ void MainWindow::_build_ui()
     form->setHorizontalSpacing(14);
     _fps_combo = new QComboBox;
     _fps_combo->addItem(QStringLiteral("Auto"));
-    for (const auto& [label, rate] : config::FPS_RATES) {
+    for (const auto& [label, rate] : base::FPS_RATES) {
         _fps_combo->addItem(qstr(label));
     }
     form->addRow(QStringLiteral("Frame rate:"), _fps_combo);
@@ -287,8 +274,9 @@ bool MainWindow::_video_event_ok(const QDropEvent* event)
     if (data == nullptr || !data->hasUrls() || data->urls().isEmpty()) {
         return false;
     }
-    const QString ext = _extension(data->urls().constFirst().toLocalFile()).toLower();
-    return config::SUPPORTED_VIDEO_EXTS.contains(ext.toStdString());
+    // toLocalFile() separates with "/" on every platform, and gives "" for a
+    // URL that is not a local file.
+    return base::is_supported_video(data->urls().constFirst().toLocalFile().toStdString());
 }
 
 void MainWindow::_set_drag_over(bool on)
@@ -326,7 +314,7 @@ void MainWindow::dropEvent(QDropEvent* event)
 void MainWindow::_on_browse()
 {
     QStringList patterns;
-    for (const auto& ext : config::SUPPORTED_VIDEO_EXTS) {  // a std::set: already sorted
+    for (const auto& ext : base::SUPPORTED_VIDEO_EXTS) {  // a std::set: already sorted
         patterns << QStringLiteral("*") + qstr(ext);
     }
     const QString path =

@@ -1,12 +1,14 @@
 #include "pipeline/cut_detect.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <limits>
 #include <type_traits>
 
+#include "base/text.h"
+#include "base/wide_math.h"
 #include "errors/errors.h"
+#include "pipeline/cut_detect_internal.h"
 #include "scene_detect/frame_source.h"
 #include "scene_detect/scene_detector.h"
 
@@ -17,35 +19,22 @@ using scene_detect::FrameNumber;
 using scene_detect::FrameTime;
 using scene_detect::Position;
 
-// Reads seconds from numeric text with optional surrounding white space; NaN
-// when the text is not a number.
+// Seconds from numeric text; NaN when the text is not a number.
 double seconds_from_text(const std::string& text)
 {
-    constexpr auto space = " \t\n\r\f\v";
-    const auto first = text.find_first_not_of(space);
-    if (first == std::string::npos) return std::nan("");
-    const auto last = text.find_last_not_of(space);
-    const char* begin = text.data() + first;
-    const char* end = text.data() + last + 1;
-    if (*begin == '+') ++begin;
     double value = 0.0;
-    const auto [stop, error] = std::from_chars(begin, end, value);
-    if (error != std::errc{} || stop != end) return std::nan("");
-    return value;
+    return base::parse_decimal(text, value) == base::NumberStatus::ok ? value : std::nan("");
 }
 
 std::int64_t frames_from_seconds(double seconds, double fps)
 {
     const double product = seconds * fps;
     if (std::isnan(product)) return 0;
-    // 2^63 is exact in a double; anything at or past it cannot be a frame.
-    constexpr double limit = 9223372036854775808.0;
-    if (std::isinf(product) || std::abs(product) >= limit) {
-        throw InvalidValueError("A position of " + std::to_string(seconds) +
-                                " seconds is out of range.");
+    if (const auto frames = base::wide::nearest_int64(product)) {
+        return *frames;
     }
-    // Default rounding mode: nearest, exact halves to the even neighbour.
-    return static_cast<std::int64_t>(std::nearbyint(product));
+    throw InvalidValueError("A position of " + std::to_string(seconds) +
+                            " seconds is out of range.");
 }
 
 }  // namespace
@@ -70,9 +59,9 @@ std::int64_t _as_frames(const Position& value, double fps)
         value);
 }
 
-std::vector<Edit> edits_from_scenes(const scene_detect::SceneList& scenes, double fps)
+std::vector<base::Edit> edits_from_scenes(const scene_detect::SceneList& scenes, double fps)
 {
-    std::vector<Edit> edits;
+    std::vector<base::Edit> edits;
     for (std::size_t i = 1; i < scenes.size(); ++i) {
         const std::int64_t previous_end = _as_frames(scenes[i - 1].second, fps);
         const std::int64_t start = _as_frames(scenes[i].first, fps);
@@ -82,14 +71,14 @@ std::vector<Edit> edits_from_scenes(const scene_detect::SceneList& scenes, doubl
             edits.push_back({start, start, "hard", std::nullopt});
         }
     }
-    std::stable_sort(edits.begin(), edits.end(), [](const Edit& a, const Edit& b) {
+    std::stable_sort(edits.begin(), edits.end(), [](const base::Edit& a, const base::Edit& b) {
         return a.start_frame < b.start_frame;
     });
     return edits;
 }
 
-std::vector<Edit> detect_cuts(const std::string& video_path, double threshold,
-                              const CutProgressFn& on_progress)
+std::vector<base::Edit> detect_cuts(const std::string& video_path, double threshold,
+                                    const CutProgressFn& on_progress)
 {
     scene_detect::FrameSource video(video_path);
     scene_detect::SceneDetector run;

@@ -8,6 +8,11 @@
 #include <fmt/ranges.h>
 
 #include "aaf/builder.h"
+#include "base/config.h"
+#include "base/file_names.h"
+#include "pipeline/cut_detect.h"
+#include "pipeline/probe.h"
+#include "pipeline/runner_internal.h"
 #include "platform_utils/platform_utils.h"
 
 namespace raze::pipeline {
@@ -36,7 +41,7 @@ void check_cancel(const CancelCheck& cancel_check)
     }
 }
 
-void apply_corrections(const SpotConfig& config, VideoMeta& meta)
+void apply_corrections(const SpotConfig& config, base::VideoMeta& meta)
 {
     if (config.fps_string && !config.fps_string->empty()) {
         meta.fps_string = *config.fps_string;
@@ -53,8 +58,8 @@ void apply_corrections(const SpotConfig& config, VideoMeta& meta)
 
 long long _detection_percent(std::int64_t current, std::int64_t total)
 {
-    double share = 60.0 * static_cast<double>(current) /
-                   static_cast<double>(std::max<std::int64_t>(total, 1));
+    double share =
+        60.0 * static_cast<double>(current) / static_cast<double>(std::max<std::int64_t>(total, 1));
     // nearbyint rounds exact halves to the even neighbour; anything beyond
     // the 0..100 limit is clamped by the caller, so keep the cast in range.
     return 10 + static_cast<long long>(std::nearbyint(std::clamp(share, -1e6, 1e6)));
@@ -84,7 +89,7 @@ SpotResults run_pipeline(const SpotConfig& config, const ProgressFn& on_progress
     }
 
     report(on_progress, "Reading video metadata\u2026", 2);
-    VideoMeta meta = probe_video(config.video_path);
+    base::VideoMeta meta = probe_video(config.video_path);
     apply_corrections(config, meta);
     check_cancel(cancel_check);
 
@@ -96,8 +101,8 @@ SpotResults run_pipeline(const SpotConfig& config, const ProgressFn& on_progress
                _detection_percent(current, total));
         check_cancel(cancel_check);
     };
-    std::vector<Edit> edits =
-        detect_cuts(config.video_path, config::CONTENT_DETECTOR_THRESHOLD, cut_progress);
+    std::vector<base::Edit> edits =
+        detect_cuts(config.video_path, base::CONTENT_DETECTOR_THRESHOLD, cut_progress);
     check_cancel(cancel_check);
 
     report(on_progress, "Writing AAF\u2026", 78);
@@ -124,26 +129,14 @@ std::string _default_output_path(const std::string& video_path,
                                  const std::vector<int>& overlap_selections,
                                  bool windows_separators)
 {
-    const std::string separators = windows_separators ? "/\\" : "/";
-    std::size_t last_separator = video_path.find_last_of(separators);
-    std::size_t name_start = last_separator == std::string::npos ? 0 : last_separator + 1;
-
-    // As in Python's os.path.splitext: dots that lead the file name do not
-    // begin an extension, so ".mov" alone has none.
-    std::string base = video_path;
-    std::size_t dot = video_path.rfind('.');
-    if (dot != std::string::npos && dot > name_start) {
-        std::size_t non_dot = video_path.find_first_not_of('.', name_start);
-        if (non_dot < dot) {
-            base = video_path.substr(0, dot);
-        }
-    }
+    const std::size_t dot = base::extension_start(video_path, windows_separators ? "/\\" : "/");
+    const std::string stem = video_path.substr(0, dot);
 
     std::vector<int> sizes = distinct_ascending(overlap_selections);
     if (sizes.empty()) {
         sizes = {2};
     }
-    return fmt::format("{}_Spots_{}Frame.aaf", base, fmt::join(sizes, "-"));
+    return fmt::format("{}_Spots_{}Frame.aaf", stem, fmt::join(sizes, "-"));
 }
 
 std::string default_output_path(const std::string& video_path,

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "base/edit.h"
+#include "base/video_meta.h"
 #include "errors/errors.h"
-#include "pipeline/cut_detect.h"
-#include "pipeline/video_meta.h"
 
 // The whole spotting job, from a video path to a written AAF, without a window.
 namespace raze::pipeline {
@@ -23,8 +23,8 @@ struct SpotConfig {
 };
 
 struct SpotResults {
-    VideoMeta meta;
-    std::vector<Edit> edits;
+    base::VideoMeta meta;
+    std::vector<base::Edit> edits;
     std::string output_path;
     std::vector<std::string> track_names;
 };
@@ -40,19 +40,5 @@ std::vector<std::string> tracks_for_selections(const std::vector<int>& overlap_s
 
 std::string default_output_path(const std::string& video_path,
                                 const std::vector<int>& overlap_selections);
-
-// The pieces below are exposed for tests.
-
-// default_output_path with the separator rule chosen by the caller: "/" always,
-// and the backslash as well when `windows_separators` is true.
-std::string _default_output_path(const std::string& video_path,
-                                 const std::vector<int>& overlap_selections,
-                                 bool windows_separators);
-
-// The percentage of a detection report, before it is limited to 0..100.
-long long _detection_percent(std::int64_t current, std::int64_t total);
-
-// Decimal digits with a comma between groups of three: 1234567 -> "1,234,567".
-std::string _group_digits(std::int64_t value);
 
 }  // namespace raze::pipeline

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "errors/errors.h"
+#include "platform_utils/unique_fd.h"
 
 #ifdef __linux__
 #include <fcntl.h>
@@ -78,21 +79,6 @@ void copy_in_blocks(const std::filesystem::path& source, std::uint64_t source_of
 
 #ifdef __linux__
 
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor()
-    {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
-
 // Whether a failed splice means that this pair of files cannot splice at all.
 bool unsupported(int error)
 {
@@ -105,14 +91,14 @@ std::uint64_t splice_copy(const std::filesystem::path& source, std::uint64_t sou
                           const std::filesystem::path& target, std::uint64_t target_offset,
                           std::uint64_t size)
 {
-    const Descriptor in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
+    const UniqueFd in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
     if (in.get() < 0) fail("open", source, errno);
-    const Descriptor out(::open(target.c_str(), O_WRONLY | O_CLOEXEC));
+    const UniqueFd out(::open(target.c_str(), O_WRONLY | O_CLOEXEC));
     if (out.get() < 0) fail("open", target, errno);
     int ends[2];
     if (::pipe2(ends, O_CLOEXEC) != 0) return 0;
-    const Descriptor pipe_out(ends[0]);
-    const Descriptor pipe_in(ends[1]);
+    const UniqueFd pipe_out(ends[0]);
+    const UniqueFd pipe_in(ends[1]);
     ::fcntl(pipe_in.get(), F_SETPIPE_SZ, static_cast<int>(BLOCK_SIZE));  // else smaller pieces
 
     auto in_offset = static_cast<loff_t>(source_offset);

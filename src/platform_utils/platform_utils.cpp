@@ -99,7 +99,8 @@ fs::path log_dir_for(Platform platform, const Environment& env)
         folder = env.home / "Library" / "Logs" / "Raze Dudodov";
         break;
     case Platform::other:
-        folder = base_or(env.xdg_state_home, env.home / ".local" / "state") / "ruvevovivir" / "logs";
+        folder =
+            base_or(env.xdg_state_home, env.home / ".local" / "state") / "ruvevovivir" / "logs";
         break;
     }
     std::error_code error;

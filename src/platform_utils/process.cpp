@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "errors/errors.h"
+#include "platform_utils/unique_fd.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -66,7 +67,8 @@ std::wstring quote_argument(const std::wstring& arg)
 
 std::wstring widen(const std::string& text)
 {
-    int size = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    int size =
+        MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
     std::wstring wide(static_cast<std::size_t>(size), L'\0');
     MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), size);
     return wide;
@@ -95,8 +97,8 @@ ProcessResult run_captured(const std::string& program, const std::vector<std::st
         throw IoError("Could not create a pipe for " + program + ".");
     }
     SetHandleInformation(read_end, HANDLE_FLAG_INHERIT, 0);
-    HANDLE null_device = CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_WRITE, &inherit,
-                                     OPEN_EXISTING, 0, nullptr);
+    HANDLE null_device =
+        CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0, nullptr);
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
     startup.dwFlags = STARTF_USESTDHANDLES;
@@ -175,26 +177,6 @@ private:
     posix_spawn_file_actions_t actions_;
 };
 
-// Owns one file descriptor.
-class Fd {
-public:
-    explicit Fd(int fd = -1) : fd_(fd) {}
-    ~Fd() { reset(); }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return fd_; }
-    void reset()
-    {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-        fd_ = -1;
-    }
-
-private:
-    int fd_;
-};
-
 // The child's wait status, or nothing when it cannot be had (for instance
 // when SIGCHLD is ignored and the child was reaped already).
 std::optional<int> wait_for(pid_t pid)
@@ -219,8 +201,8 @@ ProcessResult run_captured(const std::string& program, const std::vector<std::st
     if (::pipe2(ends, O_CLOEXEC) != 0) {
         throw IoError("Could not create a pipe for " + program + ": " + std::strerror(errno));
     }
-    Fd read_end(ends[0]);
-    Fd write_end(ends[1]);
+    UniqueFd read_end(ends[0]);
+    UniqueFd write_end(ends[1]);
 
     SpawnActions actions;
     posix_spawn_file_actions_adddup2(actions.get(), write_end.get(), STDOUT_FILENO);

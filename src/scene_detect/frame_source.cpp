@@ -30,11 +30,26 @@ std::string error_text(int code)
 
 }  // namespace
 
-void FrameSource::Deleters::operator()(AVFormatContext* p) const { avformat_close_input(&p); }
-void FrameSource::Deleters::operator()(AVCodecContext* p) const { avcodec_free_context(&p); }
-void FrameSource::Deleters::operator()(AVPacket* p) const { av_packet_free(&p); }
-void FrameSource::Deleters::operator()(AVFrame* p) const { av_frame_free(&p); }
-void FrameSource::Deleters::operator()(SwsContext* p) const { sws_freeContext(p); }
+void FrameSource::Deleters::operator()(AVFormatContext* p) const
+{
+    avformat_close_input(&p);
+}
+void FrameSource::Deleters::operator()(AVCodecContext* p) const
+{
+    avcodec_free_context(&p);
+}
+void FrameSource::Deleters::operator()(AVPacket* p) const
+{
+    av_packet_free(&p);
+}
+void FrameSource::Deleters::operator()(AVFrame* p) const
+{
+    av_frame_free(&p);
+}
+void FrameSource::Deleters::operator()(SwsContext* p) const
+{
+    sws_freeContext(p);
+}
 
 FrameSource::FrameSource(const std::string& path, int threads) : path_(path)
 {

@@ -4,8 +4,9 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
+#include "base/rational.h"
+#include "scene_detect/picture.h"
 #include "scene_detect/position.h"
 
 extern "C" {
@@ -20,20 +21,6 @@ struct SwsContext;
 // presentation order.
 namespace raze::scene_detect {
 
-// One frame reduced for analysis: interleaved 8-bit RGB rows, `stride` bytes
-// apart (aligned for the scaler's vector code).
-struct Picture {
-    int width = 0;
-    int height = 0;
-    int stride = 0;
-    std::vector<std::uint8_t> rgb;
-};
-
-struct FrameRate {
-    std::int64_t num = 0;  // 0 when the file reports no rate
-    std::int64_t den = 1;
-};
-
 class FrameSource {
 public:
     // Opens `path` and its best video stream; `threads` 0 lets the decoder pick
@@ -43,7 +30,8 @@ public:
     FrameSource(const FrameSource&) = delete;
     FrameSource& operator=(const FrameSource&) = delete;
 
-    FrameRate frame_rate() const { return rate_; }
+    // The stream's rate; 0/1 when the file reports none.
+    base::Rational frame_rate() const { return rate_; }
     // Frames the container promises, when it says; decoding may find more or fewer.
     std::optional<Position> duration() const { return duration_; }
     int analysis_width() const { return analysis_width_; }
@@ -79,13 +67,10 @@ private:
     int stream_ = -1;
     bool draining_ = false;
     std::int64_t index_ = 0;
-    FrameRate rate_;
+    base::Rational rate_{0, 1};
     std::optional<Position> duration_;
     int analysis_width_ = 0;
     int analysis_height_ = 0;
-    int scaler_format_ = -1;  // source format the scaler was made for
-    int scaler_width_ = 0;
-    int scaler_height_ = 0;
 };
 
 }  // namespace raze::scene_detect

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <array>
-#include <functional>
 #include <cmath>
 #include <deque>
+#include <functional>
 #include <limits>
 #include <utility>
 
@@ -261,10 +261,9 @@ private:
             if (miss > MAX_MIDPOINT_MISS * change) continue;
             const double left = grid_distance(grid(u - 2 * k), before);
             const double right = grid_distance(after, grid(u + 2 * k));
-            const bool steady =
-                std::max(left, right) <= MAX_SIDE_DRIFT * change ||
-                (std::min(left, right) <= MAX_ONE_SIDE_DRIFT * change &&
-                 miss <= MAX_ONE_SIDE_MISS * change);
+            const bool steady = std::max(left, right) <= MAX_SIDE_DRIFT * change ||
+                                (std::min(left, right) <= MAX_ONE_SIDE_DRIFT * change &&
+                                 miss <= MAX_ONE_SIDE_MISS * change);
             if (!steady) continue;
             double step = 0.0;
             for (std::int64_t i = u - k + 1; i <= u + k; ++i) {
@@ -294,8 +293,7 @@ private:
     }
 
     // Progress of frame `i` from grid `a` to grid `b`, 0 to 1 through a dissolve.
-    double progress(const std::vector<float>& a, const std::vector<float>& b,
-                    std::int64_t i) const
+    double progress(const std::vector<float>& a, const std::vector<float>& b, std::int64_t i) const
     {
         const auto& x = grid(i);
         double along = 0.0;
@@ -451,10 +449,10 @@ private:
             for (std::int64_t e = centre + 1; e <= hi; ++e) {
                 double sum = 0.0;
                 for (std::int64_t i = lo; i <= hi; ++i) {
-                    const double model = i < s    ? 0.0
-                                         : i >= e ? 1.0
-                                                  : static_cast<double>(i - s + 1) /
-                                                        static_cast<double>(e - s + 1);
+                    const double model =
+                        i < s    ? 0.0
+                        : i >= e ? 1.0
+                                 : static_cast<double>(i - s + 1) / static_cast<double>(e - s + 1);
                     const double miss = ramp[static_cast<std::size_t>(i - lo)] - model;
                     sum += miss * miss;
                 }

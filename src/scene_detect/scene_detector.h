@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/config.h"
 #include "scene_detect/frame_source.h"
 #include "scene_detect/position.h"
 #include "scene_detect/scores.h"
@@ -17,7 +18,7 @@ namespace raze::scene_detect {
 // Cuts on the size of the colour change between neighbouring frames: the mean
 // of the hue, saturation and value differences, 0-255 (content_score).
 struct ContentOptions {
-    double threshold = 27.0;
+    double threshold = base::CONTENT_DETECTOR_THRESHOLD;
     // A frame over the threshold must also stand out from its neighbours by
     // this factor (adaptive ratio), or heavy motion would read as cuts.
     double min_ratio = 1.5;
@@ -27,9 +28,9 @@ struct ContentOptions {
 // of the frames around it: the ratio to the mean of the larger half of its
 // neighbours' scores, which repeated frames (score 0) cannot pull down.
 struct AdaptiveOptions {
-    double threshold = 2.5;   // ratio at which a frame is a cut
-    int window = 3;           // neighbours on each side, 1 to 8
-    double min_score = 2.0;   // luma levels; below this a change is noise
+    double threshold = 2.5;  // ratio at which a frame is a cut
+    int window = 3;          // neighbours on each side, 1 to 8
+    double min_score = 2.0;  // luma levels; below this a change is noise
 };
 
 // One edit as the detector finds it: frames [first, last) are the transition;

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <array>
-#include <functional>
 #include <cstdlib>
+#include <functional>
 
 namespace raze::scene_detect {
 namespace {
@@ -38,10 +38,12 @@ void extract_features(const Picture& picture, FrameFeatures& out)
     out.grid.assign(GRID_COLUMNS * GRID_ROWS * 3, 0.0f);
     std::array<int, GRID_COLUMNS * GRID_ROWS> counts{};
     std::array<int, GRID_COLUMNS + 1> column_edges{};
-    for (int c = 0; c <= GRID_COLUMNS; ++c) column_edges[static_cast<std::size_t>(c)] = c * w / GRID_COLUMNS;
+    for (int c = 0; c <= GRID_COLUMNS; ++c)
+        column_edges[static_cast<std::size_t>(c)] = c * w / GRID_COLUMNS;
     std::size_t i = 0;
     for (int y = 0; y < h; ++y) {
-        const std::uint8_t* row = picture.rgb.data() + static_cast<std::ptrdiff_t>(y) * picture.stride;
+        const std::uint8_t* row =
+            picture.rgb.data() + static_cast<std::ptrdiff_t>(y) * picture.stride;
         const int cell_row = y * GRID_ROWS / h;
         for (int column = 0; column < GRID_COLUMNS; ++column) {
             int sum_r = 0;
@@ -102,8 +104,8 @@ double content_score(const FrameFeatures& a, const FrameFeatures& b)
     for (std::size_t i = 0; i < n; ++i) {
         int dh = std::abs(a.hue[i] - b.hue[i]);
         dh = std::min(dh, 180 - dh);
-        const int weight = std::min<int>(std::min(a.saturation[i], b.saturation[i]),
-                                         HUE_FULL_WEIGHT_SATURATION);
+        const int weight =
+            std::min<int>(std::min(a.saturation[i], b.saturation[i]), HUE_FULL_WEIGHT_SATURATION);
         hue += dh * weight;
         saturation += std::abs(a.saturation[i] - b.saturation[i]);
         value += std::abs(a.value[i] - b.value[i]);

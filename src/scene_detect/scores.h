@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "scene_detect/frame_source.h"
+#include "scene_detect/picture.h"
 
 // Per-frame measurements of the detectors. Pure functions over analysis
 // pictures; nothing here keeps state between frames.
@@ -54,6 +54,9 @@ inline constexpr float BLACK_CELL_LEVEL = 24.0f;
 // True for a frame (by its brightest_cell) with nothing visible: no colour
 // channel lit anywhere, not merely dark on average (letterbox bars are not
 // black frames) and not merely low in luma (navy and dark red are pictures).
-inline bool is_black(float brightest_cell) { return brightest_cell < BLACK_CELL_LEVEL; }
+inline bool is_black(float brightest_cell)
+{
+    return brightest_cell < BLACK_CELL_LEVEL;
+}
 
 }  // namespace raze::scene_detect

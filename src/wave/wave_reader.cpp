@@ -43,7 +43,8 @@ public:
     const std::filesystem::path& path() const { return path_; }
 
     // Reads `count` bytes at `offset`; a file that ends before them is truncated.
-    template <std::size_t N> std::array<unsigned char, N> read(std::uint64_t offset, std::size_t count = N)
+    template <std::size_t N>
+    std::array<unsigned char, N> read(std::uint64_t offset, std::size_t count = N)
     {
         std::array<unsigned char, N> bytes{};
         if (offset + count > size_) {
@@ -84,8 +85,7 @@ void read_format(ChunkFile& file, std::uint64_t offset, std::uint32_t size, Wave
                                 std::equal(SUBTYPE_PCM.begin(), SUBTYPE_PCM.end(), &fmt[24]);
     if (tag != WAVE_FORMAT_PCM && !extensible_pcm) {
         throw IoError("The WAVE file " + file.path().string() + " holds audio in format " +
-                      std::to_string(tag) +
-                      ", not uncompressed PCM.");
+                      std::to_string(tag) + ", not uncompressed PCM.");
     }
     info.channels = static_cast<int>(le(&fmt[2], 2));
     info.sample_rate = static_cast<int>(std::min<std::uint32_t>(le(&fmt[4], 4), INT32_MAX));
@@ -135,7 +135,8 @@ WaveInfo read_wave_info(const std::filesystem::path& path)
     if (!data_chunk) {
         file.damaged("it has no \"data\" chunk");
     }
-    info.frame_count = static_cast<std::int64_t>(info.data_size / static_cast<std::uint64_t>(info.block_align));
+    info.frame_count =
+        static_cast<std::int64_t>(info.data_size / static_cast<std::uint64_t>(info.block_align));
     return info;
 }
 

@@ -10,10 +10,10 @@ struct WaveInfo {
     int channels = 0;
     int sample_rate = 0;
     int bits_per_sample = 0;
-    int block_align = 0;              // bytes per sample frame
-    std::uint64_t data_offset = 0;    // file offset of the first sample byte
-    std::uint64_t data_size = 0;      // bytes of sample data, without a pad byte
-    std::int64_t frame_count = 0;     // whole frames in the data
+    int block_align = 0;            // bytes per sample frame
+    std::uint64_t data_offset = 0;  // file offset of the first sample byte
+    std::uint64_t data_size = 0;    // bytes of sample data, without a pad byte
+    std::int64_t frame_count = 0;   // whole frames in the data
 };
 
 // Reads the chunk headers of a WAVE file without loading its samples. Takes

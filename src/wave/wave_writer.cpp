@@ -84,9 +84,9 @@ void WaveWriter::reserve_frames(std::int64_t frames)
                                 " sample frames would pass its 4 GiB size limit (at most " +
                                 std::to_string(max_frames()) + " frames in this format).");
     }
-    buffer_.reserve(HEADER_SIZE + data_size_ +
-                    padded(static_cast<std::uint64_t>(frames) *
-                           static_cast<std::uint64_t>(block_align())));
+    buffer_.reserve(
+        HEADER_SIZE + data_size_ +
+        padded(static_cast<std::uint64_t>(frames) * static_cast<std::uint64_t>(block_align())));
     // The buffer is untouched beyond what was written so far.
     platform_utils::prefer_large_pages(buffer_.data() + buffer_.size(),
                                        buffer_.capacity() - buffer_.size());
@@ -104,8 +104,8 @@ void WaveWriter::start()
     const std::uint64_t byte_rate = static_cast<std::uint64_t>(sample_rate_) * align;
     if (align > 0xFFFF || byte_rate > 0xFFFFFFFF) {
         throw InvalidValueError("The WAVE header cannot hold " + std::to_string(channels_) +
-                                " channels of " + std::to_string(sample_width_) + "-byte samples at " +
-                                std::to_string(sample_rate_) + " Hz.");
+                                " channels of " + std::to_string(sample_width_) +
+                                "-byte samples at " + std::to_string(sample_rate_) + " Hz.");
     }
     buffer_.resize(HEADER_SIZE);
     buffer_.replace(0, 4, "RIFF");

@@ -22,7 +22,8 @@ std::string read_bytes(const std::filesystem::path& path)
 
 TEST(AafReader, ReadsTheReferenceFile)
 {
-    const auto result = raze::test::run_python({READER, REFERENCE.string(), "--no-ids", "--check-zero"});
+    const auto result =
+        raze::test::run_python({READER, REFERENCE.string(), "--no-ids", "--check-zero"});
     ASSERT_TRUE(result.succeeded());
     // The golden dump was checked by hand against the AAF SDK's own dump of
     // the file (reference_worked_example.dump.txt).
@@ -44,7 +45,8 @@ TEST(AafReader, RefusesBrokenReferences)
     };
     const Case cases[] = {
         // The Mobs set index: a key that no longer matches its mob's MobID.
-        {"set key", std::string("\x03\0\0\0\x03\0\0\0\xff\xff\xff\xff\x01\x44\x20", 15), 15 + 8 + 20},
+        {"set key", std::string("\x03\0\0\0\x03\0\0\0\xff\xff\xff\xff\x01\x44\x20", 15),
+         15 + 8 + 20},
         // A SourceClip's properties: its SourceID (from byte 46) names no mob.
         {"SourceID", std::string("\x4c\x20\x05\0\x01\x12\x82\0\x08\0\x02\x11\x82\0\x04\0", 16), 50},
         // The "referenced properties" stream: a path count that does not match.

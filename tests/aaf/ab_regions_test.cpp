@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "aaf/ab_regions.h"
-#include "config/config.h"
+#include "base/config.h"
+#include "base/timing.h"
 #include "errors/errors.h"
-#include "pipeline/timing.h"
 
 namespace raze::aaf {
 
@@ -21,7 +21,7 @@ void PrintTo(const Region& r, std::ostream* os)
 
 namespace {
 
-using pipeline::Edit;
+using base::Edit;
 
 Edit hard(std::int64_t frame)
 {
@@ -257,12 +257,12 @@ TEST(AbRegions, RandomEditListsTileBothTracks)
             }
         }
         // A quarter of the pictures end before their last edits.
-        const std::int64_t frames = pick(0, 3) == 0 ? pick(0, static_cast<int>(frame))
-                                                    : frame + pick(0, 200);
-        for (const auto& [label, rate] : config::FPS_RATES) {
-            const std::int64_t total = pipeline::frames_to_samples(frames, label);
-            const auto s = [&](std::int64_t f) { return pipeline::frames_to_samples(f, label); };
-            for (const int overlap : config::OVERLAP_CHOICES) {
+        const std::int64_t frames =
+            pick(0, 3) == 0 ? pick(0, static_cast<int>(frame)) : frame + pick(0, 200);
+        for (const auto& [label, rate] : base::FPS_RATES) {
+            const std::int64_t total = base::frames_to_samples(frames, label);
+            const auto s = [&](std::int64_t f) { return base::frames_to_samples(f, label); };
+            for (const int overlap : base::OVERLAP_CHOICES) {
                 const std::string what = "round " + std::to_string(round) + " at " +
                                          std::string(label) + ", N = " + std::to_string(overlap);
                 const auto [a, b] = _build_ab_regions(edits, total, overlap, label, false);
@@ -272,8 +272,7 @@ TEST(AbRegions, RandomEditListsTileBothTracks)
 
                 // A hard cut whose shots are long enough for the handles
                 // reaching into them overlaps by exactly 2h, centred on it.
-                const std::int64_t h =
-                    pipeline::frames_to_samples(pipeline::FrameCount(overlap, 2), label);
+                const std::int64_t h = base::frames_to_samples(base::FrameCount(overlap, 2), label);
                 const auto handle = [&](std::size_t j) {
                     return j < edits.size() && edits[j].kind == "hard" ? h : 0;
                 };
@@ -289,18 +288,18 @@ TEST(AbRegions, RandomEditListsTileBothTracks)
                     }
                     const RegionList& out = j % 2 == 0 ? a : b;
                     const RegionList& in = j % 2 == 0 ? b : a;
-                    EXPECT_TRUE(has_clip(out, [&](const Region& r) {
-                        return r.end == p + h && r.start <= p - h;
-                    })) << what << ", cut " << j;
-                    EXPECT_TRUE(has_clip(in, [&](const Region& r) {
-                        return r.start == p - h && r.end >= p + h;
-                    })) << what << ", cut " << j;
+                    EXPECT_TRUE(has_clip(
+                        out, [&](const Region& r) { return r.end == p + h && r.start <= p - h; }))
+                        << what << ", cut " << j;
+                    EXPECT_TRUE(has_clip(
+                        in, [&](const Region& r) { return r.start == p - h && r.end >= p + h; }))
+                        << what << ", cut " << j;
                 }
             }
         }
-        EXPECT_EQ(_build_ab_regions(edits, pipeline::frames_to_samples(frames, "29.97 DF"), 3,
+        EXPECT_EQ(_build_ab_regions(edits, base::frames_to_samples(frames, "29.97 DF"), 3,
                                     "29.97 DF", true),
-                  _build_ab_regions(edits, pipeline::frames_to_samples(frames, "29.97 NDF"), 3,
+                  _build_ab_regions(edits, base::frames_to_samples(frames, "29.97 NDF"), 3,
                                     "29.97 NDF", false));
     }
 }

@@ -18,22 +18,22 @@ const std::filesystem::path SOURCE_DIR = RAZE_SOURCE_DIR;
 const std::string READER = (SOURCE_DIR / "tests/aaf/aaf_reader.py").string();
 const std::string STRUCTURE = (SOURCE_DIR / "tests/aaf/aaf_structure.py").string();
 
-pipeline::Edit hard_cut(std::int64_t frame)
+base::Edit hard_cut(std::int64_t frame)
 {
     return {frame, frame, "hard", std::nullopt};
 }
 
 // The worked example: label "24", 200 frames, hard cuts at 48 and 96.
-pipeline::VideoMeta picture_24(std::int64_t frames = 200)
+base::VideoMeta picture_24(std::int64_t frames = 200)
 {
-    pipeline::VideoMeta meta;
+    base::VideoMeta meta;
     meta.fps_string = "24";
     meta.fps_rational = {24, 1};
     meta.duration_frames = frames;
     meta.total_samples = frames * 2000;
     return meta;
 }
-const std::vector<pipeline::Edit> WORKED_EDITS{hard_cut(48), hard_cut(96)};
+const std::vector<base::Edit> WORKED_EDITS{hard_cut(48), hard_cut(96)};
 
 nlohmann::json read_back(const std::filesystem::path& file)
 {

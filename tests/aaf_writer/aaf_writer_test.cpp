@@ -6,6 +6,7 @@
 #include <fstream>
 #include <regex>
 
+#include "aaf/pro_tools_profile.h"
 #include "aaf_objects/dump.h"
 #include "errors/errors.h"
 #include "test_support.h"
@@ -47,7 +48,7 @@ nlohmann::json read_back(const std::filesystem::path& file)
 // WAVE, a master mob playing it, a composition with a clip and a gap.
 void build_small(AafFile& file, const std::filesystem::path& wave, std::int64_t frames)
 {
-    const auto rate = make_rational(48000, 1);
+    const Rational rate{48000, 1};
     auto source = file.create_source_mob();
     file.set_name(source, "Silence");
     file.add_mob(source);
@@ -99,7 +100,7 @@ TEST(AafWriter, SmallFileReadsBackWithItsEssence)
     constexpr std::int64_t frames = 5000;  // 15000 bytes: past the mini-stream cutoff
     write_bytes(dir / "master.wav", counting_wave(frames));
     std::string dumped;
-    write_aaf_file(dir / "small.aaf", IDENTITY, [&](AafFile& file) {
+    write_aaf_file(dir / "small.aaf", IDENTITY, aaf::pro_tools_profile(), [&](AafFile& file) {
         build_small(file, dir / "master.wav", frames);
         dumped = stable_header_dump(file);
     });
@@ -165,14 +166,14 @@ TEST(AafWriter, BrokenWaveFilesAreRefused)
     write_bytes(dir / "truncated.wav", whole.substr(0, whole.size() - 10));
     write_bytes(dir / "text.wav", "not a wave file at all, just text");
     for (const char* name : {"truncated.wav", "text.wav", "missing.wav"}) {
-        EXPECT_THROW(write_aaf_file(dir / "out.aaf", IDENTITY,
-                                    [&](AafFile& file) {
-                                        auto mob = file.create_source_mob();
-                                        file.add_mob(mob);
-                                        file.import_wave_essence(mob, dir / name,
-                                                                 make_rational(48000, 1));
-                                    }),
-                     IoError)
+        EXPECT_THROW(
+            write_aaf_file(dir / "out.aaf", IDENTITY, aaf::pro_tools_profile(),
+                           [&](AafFile& file) {
+                               auto mob = file.create_source_mob();
+                               file.add_mob(mob);
+                               file.import_wave_essence(mob, dir / name, Rational{48000, 1});
+                           }),
+            IoError)
             << name;
     }
 }
@@ -182,7 +183,7 @@ TEST(AafWriter, WaveShortenedAfterImportFailsTheFile)
     test::TempDir dir;
     const auto whole = counting_wave(5000);
     write_bytes(dir / "master.wav", whole);
-    EXPECT_THROW(write_aaf_file(dir / "out.aaf", IDENTITY,
+    EXPECT_THROW(write_aaf_file(dir / "out.aaf", IDENTITY, aaf::pro_tools_profile(),
                                 [&](AafFile& file) {
                                     build_small(file, dir / "master.wav", 5000);
                                     write_bytes(dir / "master.wav", whole.substr(0, 9000));
@@ -194,13 +195,19 @@ TEST(AafWriter, WaveShortenedAfterImportFailsTheFile)
               1);
 }
 
-TEST(AafWriter, RationalsMustFitTheFile)
+TEST(AafWriter, EditRatesMustFitTheFile)
 {
-    EXPECT_EQ(make_rational(48000, 1), (Rational{48000, 1}));
-    EXPECT_EQ(make_rational(-30000, 1001), (Rational{-30000, 1001}));
-    EXPECT_THROW(make_rational(1, 0), InvalidValueError);
-    EXPECT_THROW(make_rational(1, -1), InvalidValueError);
-    EXPECT_THROW(make_rational(std::int64_t{1} << 31, 1), InvalidValueError);
+    for (const Rational rate :
+         {Rational{1, 0}, Rational{1, -1}, Rational{std::int64_t{1} << 31, 1}}) {
+        test::TempDir dir;
+        EXPECT_THROW(write_aaf_file(dir / "out.aaf", IDENTITY, aaf::pro_tools_profile(),
+                                    [&](AafFile& file) {
+                                        auto mob = file.create_composition_mob();
+                                        file.create_timeline_slot(mob, rate, 1);
+                                    }),
+                     InvalidValueError)
+            << rate.num << "/" << rate.den;
+    }
 }
 
 }  // namespace

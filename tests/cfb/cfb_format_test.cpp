@@ -54,7 +54,7 @@ TEST(DirectoryEntryEncoding, WritesNameLinksClsidAndSixtyFourBitSize)
     EXPECT_EQ(bytes[0], 'D');
     EXPECT_EQ(bytes[1], 0);
     EXPECT_EQ(bytes[16], '2');
-    EXPECT_EQ(bytes[18], 0);  // terminator
+    EXPECT_EQ(bytes[18], 0);   // terminator
     EXPECT_EQ(bytes[64], 20);  // 9 characters and the terminator, in bytes
     EXPECT_EQ(bytes[66], 2);
     EXPECT_EQ(bytes[67], 1);
@@ -77,11 +77,11 @@ TEST(CompareNames, OrdersByLengthThenUpperCase)
         int expected;
     };
     const Case cases[] = {
-        {"Z", "AA", -1},          // shorter first, whatever the letters
-        {"abc", "ABD", -1},       // case folded before comparing
+        {"Z", "AA", -1},     // shorter first, whatever the letters
+        {"abc", "ABD", -1},  // case folded before comparing
         {"abc", "ABC", 0},
-        {"a_", "A]", 1},          // '_' (0x5F) after ']' (0x5D) ...
-        {"a_", "AB", 1},          // ... and after upper-case 'B', not lower-case 'b'
+        {"a_", "A]", 1},  // '_' (0x5F) after ']' (0x5D) ...
+        {"a_", "AB", 1},  // ... and after upper-case 'B', not lower-case 'b'
         {"Mobs-1901{10}", "Mobs-1901{9}", 1},
     };
     for (const Case& c : cases) {
@@ -95,16 +95,16 @@ TEST(CheckName, RejectsNamesMsCfbForbidsOrWeCannotOrder)
     EXPECT_NO_THROW(check_name("Header-2"));
     EXPECT_NO_THROW(check_name(std::string(31, 'x')));
     for (const std::string& bad : {std::string(), std::string(32, 'x'), std::string("a/b"),
-                                  std::string("a\\b"), std::string("a:b"), std::string("a!b"),
-                                  std::string("tab\t"), std::string("caf\xC3\xA9")}) {
+                                   std::string("a\\b"), std::string("a:b"), std::string("a!b"),
+                                   std::string("tab\t"), std::string("caf\xC3\xA9")}) {
         EXPECT_THROW(check_name(bad), InvalidValueError) << bad;
     }
 }
 
 // Walks the tree below `id`; returns its black height, checking order and
 // colours on the way.
-int check_subtree(const std::vector<DirectoryEntry>& directory, std::uint32_t id,
-                  std::uint32_t low, std::uint32_t high, bool red_parent)
+int check_subtree(const std::vector<DirectoryEntry>& directory, std::uint32_t id, std::uint32_t low,
+                  std::uint32_t high, bool red_parent)
 {
     if (id == NOSTREAM) {
         return 1;

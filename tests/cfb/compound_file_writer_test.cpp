@@ -68,9 +68,10 @@ Streams write_fixture(const std::filesystem::path& path)
 
     const auto siblings = writer.add_storage(writer.root(), "Siblings");
     for (int i = 0; i < 40; ++i) {
-        const std::string name =
-            (i % 3 == 0 ? "prop" : i % 3 == 1 ? "Mobs-1901{" : "Z") + std::to_string(i * 7) +
-            (i % 3 == 1 ? "}" : "");
+        const std::string name = (i % 3 == 0   ? "prop"
+                                  : i % 3 == 1 ? "Mobs-1901{"
+                                               : "Z") +
+                                 std::to_string(i * 7) + (i % 3 == 1 ? "}" : "");
         streams.emplace_back("Siblings/" + name, pattern(static_cast<std::size_t>(i), ++seed));
         writer.add_stream(siblings, name, streams.back().second);
     }
@@ -84,9 +85,10 @@ Streams write_fixture(const std::filesystem::path& path)
     // the cutoff, one of many sectors ending mid-sector. A storage may be
     // added while a stream is open.
     const auto pieces = writer.add_storage(writer.root(), "Pieces");
-    for (auto [name, size, piece] : {std::tuple<const char*, std::size_t, std::size_t>{"short", 100, 33},
-                                     {"exact", 4096, 1000},
-                                     {"large", (1 << 20) + 3, 7777}}) {
+    for (auto [name, size, piece] :
+         {std::tuple<const char*, std::size_t, std::size_t>{"short", 100, 33},
+          {"exact", 4096, 1000},
+          {"large", (1 << 20) + 3, 7777}}) {
         const std::string bytes = pattern(size, ++seed);
         auto& sink = writer.begin_stream(pieces, name);
         writer.add_storage(pieces, std::string(name) + "-storage");
@@ -123,9 +125,9 @@ TEST(CompoundFileWriter, OlefileReadsBackEveryStream)
     }
     const std::string actual = run_dump(args);
     ASSERT_EQ(actual.size(), expected.size());
-    EXPECT_TRUE(actual == expected) << "first difference at byte "
-                                    << std::mismatch(actual.begin(), actual.end(), expected.begin()).first -
-                                           actual.begin();
+    EXPECT_TRUE(actual == expected)
+        << "first difference at byte "
+        << std::mismatch(actual.begin(), actual.end(), expected.begin()).first - actual.begin();
 }
 
 // 460 MB of stream data need more FAT sectors than the header's 109 DIFAT
@@ -188,8 +190,10 @@ TEST(CompoundFileWriter, StreamsCopiedFromAFileReadBack)
     EXPECT_EQ(run_dump({DUMP_SCRIPT, path, "--check"}), "OK\n");
     const std::string expected =
         head + source.substr(7, 1000) + head + source.substr(44, 70000) + tail + source + head;
-    const std::string actual = run_dump({DUMP_SCRIPT, path, "--cat", "small", "mixed", "whole", "after"});
-    EXPECT_TRUE(actual == expected) << "read back " << actual.size() << " bytes of " << expected.size();
+    const std::string actual =
+        run_dump({DUMP_SCRIPT, path, "--cat", "small", "mixed", "whole", "after"});
+    EXPECT_TRUE(actual == expected)
+        << "read back " << actual.size() << " bytes of " << expected.size();
 }
 
 TEST(CompoundFileWriter, RejectsMisuseWithUserMessages)

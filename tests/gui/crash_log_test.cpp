@@ -24,10 +24,11 @@ platform_utils::ProcessResult run_child(const std::string& mode, const fs::path&
     TempDir runtime;
     fs::permissions(runtime.path(), fs::perms::owner_all);
     return platform_utils::run_captured(
-        "sh", {"-c",
-               "XDG_STATE_HOME=\"$1\" HOME=\"$2\" XDG_RUNTIME_DIR=\"$3\" QT_QPA_PLATFORM=offscreen "
-               "exec \"$4\" \"$5\" 2>&1 >/dev/null",
-               "sh", state_home.string(), home.string(), runtime.path().string(), CRASH_CHILD, mode});
+        "sh",
+        {"-c",
+         "XDG_STATE_HOME=\"$1\" HOME=\"$2\" XDG_RUNTIME_DIR=\"$3\" QT_QPA_PLATFORM=offscreen "
+         "exec \"$4\" \"$5\" 2>&1 >/dev/null",
+         "sh", state_home.string(), home.string(), runtime.path().string(), CRASH_CHILD, mode});
 }
 
 std::string read_text(const fs::path& path)
@@ -153,7 +154,8 @@ TEST_F(CrashLog, UncaughtErrorsAreRecordedAndPrinted)
         EXPECT_EQ(error_line_of(report), c.last_line) << report;
         EXPECT_NE(report.find(c.frame), std::string::npos) << report;
         // The record holds the same report under its header.
-        const auto records = records_of(read_text(state / "ruvevovivir" / "logs" / "ruvevovivir.log"));
+        const auto records =
+            records_of(read_text(state / "ruvevovivir" / "logs" / "ruvevovivir.log"));
         ASSERT_EQ(records.size(), 1u);
         EXPECT_EQ(records[0].context, "uncaught");
         EXPECT_EQ(records[0].report, report);

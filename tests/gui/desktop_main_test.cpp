@@ -56,8 +56,7 @@ TEST(DesktopMain, ShowsTheStyledWindowAndReturnsZeroOnceItCloses)
     // Qt's own options are Qt's: "-platform offscreen" is taken and removed.
     std::vector<std::string> args{"raze-dudodov", "-platform", "offscreen", "extra"};
     std::vector<char*> argv;
-    for (auto& arg : args)
-        argv.push_back(arg.data());
+    for (auto& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);
 
     EXPECT_EQ(run_desktop(static_cast<int>(args.size()), argv.data()), 0);

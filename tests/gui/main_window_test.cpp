@@ -29,7 +29,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include "config/config.h"
+#include "base/config.h"
 #include "gui/main_window.h"
 #include "gui/qt_text.h"
 #include "gui/style.h"
@@ -75,8 +75,7 @@ struct ScriptedDialogs : Dialogs {
     }
     QString next_answer()
     {
-        if (answers.empty())
-            return {};
+        if (answers.empty()) return {};
         QString answer = answers.front();
         answers.pop_front();
         return answer;
@@ -87,8 +86,7 @@ bool wait_until(const std::function<bool()>& done, int timeout_ms)
 {
     QDeadlineTimer deadline(timeout_ms);
     while (!done()) {
-        if (deadline.hasExpired())
-            return false;
+        if (deadline.hasExpired()) return false;
         QTest::qWait(10);
     }
     return true;
@@ -118,8 +116,7 @@ protected:
     QCheckBox* check(int n)
     {
         for (const auto& [size, box] : window->_overlap_checks) {
-            if (size == n)
-                return box;
+            if (size == n) return box;
         }
         return nullptr;
     }
@@ -157,8 +154,7 @@ protected:
     {
         for (int i = 0; i < root()->count(); ++i) {
             auto* row = root()->itemAt(i)->layout();
-            if (row != nullptr && row->indexOf(reveal()) >= 0)
-                return i;
+            if (row != nullptr && row->indexOf(reveal()) >= 0) return i;
         }
         return -1;
     }
@@ -189,8 +185,7 @@ TEST_F(MainWindowTest, OpensWithItsFixedTextsAndLayout)
     EXPECT_EQ(reveal(), nullptr);
 
     QStringList fps;
-    for (int i = 0; i < fps_combo()->count(); ++i)
-        fps << fps_combo()->itemText(i);
+    for (int i = 0; i < fps_combo()->count(); ++i) fps << fps_combo()->itemText(i);
     EXPECT_EQ(fps,
               QStringList({"Auto", "15", "23.976", "24", "25", "29.97 NDF", "29.97 DF", "30"}));
     EXPECT_EQ(fps_combo()->currentText(), "Auto");
@@ -211,8 +206,8 @@ TEST_F(MainWindowTest, OpensWithItsFixedTextsAndLayout)
             << "size " << cell.n;
     }
     EXPECT_EQ(grid->columnStretch(4), 1);
-    for (int n : config::OVERLAP_CHOICES) {
-        EXPECT_EQ(check(n)->text(), qstr(config::overlap_label(n)));
+    for (int n : base::OVERLAP_CHOICES) {
+        EXPECT_EQ(check(n)->text(), qstr(base::overlap_label(n)));
         EXPECT_EQ(check(n)->isChecked(), n == 2);
     }
 

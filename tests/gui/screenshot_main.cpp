@@ -16,7 +16,7 @@
 #include <QTest>
 #include <QUrl>
 
-#include "config/config.h"
+#include "base/config.h"
 #include "gui/main_window.h"
 #include "gui/qt_text.h"
 #include "gui/style.h"
@@ -46,8 +46,8 @@ int main(int argc, char** argv)
         return 2;
     }
     const QString folder = QString::fromLocal8Bit(argv[1]);
-    app.setApplicationName(raze::gui::qstr(raze::config::APP_NAME));
-    app.setOrganizationName(raze::gui::qstr(raze::config::COMPANY_NAME));
+    app.setApplicationName(raze::gui::qstr(raze::base::APP_NAME));
+    app.setOrganizationName(raze::gui::qstr(raze::base::COMPANY_NAME));
     app.setStyleSheet(raze::gui::qstr(raze::gui::STYLE));
 
     raze::test::TempDir dir;
@@ -59,36 +59,30 @@ int main(int argc, char** argv)
 
     raze::gui::MainWindow window;
     window.show();
-    if (!QTest::qWaitForWindowExposed(&window) || !save(window, folder, "idle.png"))
-        return 1;
+    if (!QTest::qWaitForWindowExposed(&window) || !save(window, folder, "idle.png")) return 1;
 
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile(QString::fromStdString(video))});
     // Qt delivers a drop only where the drag was accepted on entering.
     QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(&window, &enter);
-    if (!save(window, folder, "dragging.png"))
-        return 1;
+    if (!save(window, folder, "dragging.png")) return 1;
     QDropEvent drop(QPointF(20, 20), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(&window, &drop);
     if (!enter.isAccepted() || !drop.isAccepted()) {
         std::fprintf(stderr, "the window refused the dropped video\n");
         return 1;
     }
-    if (!save(window, folder, "before-run.png"))
-        return 1;
+    if (!save(window, folder, "before-run.png")) return 1;
 
     QPushButton* go = nullptr;
     for (auto* button : window.findChildren<QPushButton*>()) {
-        if (button->objectName() == "primary")
-            go = button;
+        if (button->objectName() == "primary") go = button;
     }
-    if (go == nullptr)
-        return 1;
+    if (go == nullptr) return 1;
     QTest::mouseClick(go, Qt::LeftButton);
     QDeadlineTimer deadline(120000);
-    while (!go->isEnabled() && !deadline.hasExpired())
-        QTest::qWait(20);
+    while (!go->isEnabled() && !deadline.hasExpired()) QTest::qWait(20);
     if (!go->isEnabled()) {
         std::fprintf(stderr, "the run did not end within two minutes\n");
         return 1;

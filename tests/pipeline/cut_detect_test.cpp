@@ -11,9 +11,12 @@
 
 #include "errors/errors.h"
 #include "pipeline/cut_detect.h"
+#include "pipeline/cut_detect_internal.h"
 #include "test_support.h"
 
 namespace raze::pipeline {
+
+using base::Edit;
 
 // Failed comparisons of edit lists print the edits, not their bytes.
 void PrintTo(const Edit& e, std::ostream* out)
@@ -72,8 +75,14 @@ SceneList frame_scenes(std::initializer_list<std::pair<std::int64_t, std::int64_
     return scenes;
 }
 
-Edit hard(std::int64_t frame) { return {frame, frame, "hard", std::nullopt}; }
-Edit dissolve(std::int64_t from, std::int64_t to) { return {from, to, "dissolve", std::nullopt}; }
+Edit hard(std::int64_t frame)
+{
+    return {frame, frame, "hard", std::nullopt};
+}
+Edit dissolve(std::int64_t from, std::int64_t to)
+{
+    return {from, to, "dissolve", std::nullopt};
+}
 
 TEST(EditsFromScenes, ScenesBecomeEdits)
 {
@@ -112,9 +121,11 @@ TEST(CutDetect, DarkColoursAreNotBlack)
         std::vector<Edit> edits;
     };
     const std::vector<Case> cases = {
-        {{"testsrc2", "color=c=navy", "smptebars", "color=c=orange"}, 1,
+        {{"testsrc2", "color=c=navy", "smptebars", "color=c=orange"},
+         1,
          {hard(24), hard(48), hard(72)}},
-        {{"testsrc2", "smptebars", "color=c=darkred", "color=c=navy", "rgbtestsrc"}, 2,
+        {{"testsrc2", "smptebars", "color=c=darkred", "color=c=navy", "rgbtestsrc"},
+         2,
          {hard(48), hard(96), hard(144), hard(192)}},
         // Dark grey, dark brown, dark green.
         {{"testsrc2", "color=c=0x303030", "smptebars", "color=c=0x300c00", "testsrc2",
@@ -136,8 +147,8 @@ TEST(CutDetect, DarkColoursAreNotBlack)
         }
         graph += "concat=n=" + std::to_string(c.shots.size()) + ",format=yuv420p[v]";
         const auto clip = dir / "shots.mp4";
-        args.insert(args.end(), {"-filter_complex", graph, "-map", "[v]", "-c:v", "libx264",
-                                 clip.string()});
+        args.insert(args.end(),
+                    {"-filter_complex", graph, "-map", "[v]", "-c:v", "libx264", clip.string()});
         test::run_ffmpeg(args);
         EXPECT_EQ(detect_cuts(clip.string()), c.edits) << c.shots[1];
     }
@@ -164,24 +175,21 @@ TEST(CutDetect, DipsAndLongDissolvesAreOneEditEach)
     const auto footage = test::shared_dir() / "eval-dev";
     const std::vector<Case> cases = {
         // An 8-frame and a 24-frame dip between test patterns.
-        {{"-f", "lavfi", "-i", "testsrc2=s=160x90:r=25:d=2",
-          "-f", "lavfi", "-i", "smptebars=s=160x90:r=25:d=2",
-          "-f", "lavfi", "-i", "testsrc2=s=160x90:r=25:d=2,hue=h=140",
-          "-filter_complex",
+        {{"-f", "lavfi", "-i", "testsrc2=s=160x90:r=25:d=2", "-f", "lavfi", "-i",
+          "smptebars=s=160x90:r=25:d=2", "-f", "lavfi", "-i",
+          "testsrc2=s=160x90:r=25:d=2,hue=h=140", "-filter_complex",
           "[0][1]xfade=transition=fadeblack:duration=0.32:offset=1.6[a];"
           "[a][2]xfade=transition=fadeblack:duration=0.96:offset=2.64,format=yuv420p[v]"},
          {{41, 48, 0}, {67, 90, 3}}},
         // A 20-frame dip from a fluttering bird to a still photograph.
-        {{"-r", "25", "-i", (footage / "d03_h264_540p2997.mp4").string(),
-          "-r", "25", "-i", (footage / "d02_prores_540p25.mov").string(),
-          "-filter_complex",
+        {{"-r", "25", "-i", (footage / "d03_h264_540p2997.mp4").string(), "-r", "25", "-i",
+          (footage / "d02_prores_540p25.mov").string(), "-filter_complex",
           "[0:v]trim=end_frame=60,setpts=N/(25*TB),scale=320:180,setsar=1[a];"
           "[1:v]trim=start_frame=90:end_frame=130,setpts=N/(25*TB),scale=320:180,setsar=1[b];"
           "[a][b]xfade=transition=fadeblack:duration=0.8:offset=1.6,format=yuv420p[v]"},
          {{41, 60, 2}}},
         // A 30-frame dissolve from a crowd walking to a diver swimming.
-        {{"-r", "25", "-i", (footage / "d03_h264_540p2997.mp4").string(),
-          "-filter_complex",
+        {{"-r", "25", "-i", (footage / "d03_h264_540p2997.mp4").string(), "-filter_complex",
           "[0:v]trim=start_frame=280:end_frame=330,setpts=N/(25*TB),scale=320:180,setsar=1[a];"
           "[0:v]trim=start_frame=120:end_frame=180,setpts=N/(25*TB),scale=320:180,setsar=1[b];"
           "[a][b]xfade=transition=fade:duration=1.2:offset=0.8,format=yuv420p[v]"},
@@ -230,11 +238,10 @@ TEST(CutDetect, MovingPicturesAreNotDissolves)
 
     // A 10-frame fade from the scrolling pattern to colour bars, blending
     // frames 26-34.
-    test::run_ffmpeg({"-f", "lavfi", "-i", "testsrc2=s=160x90:r=25:d=2",
-                      "-f", "lavfi", "-i", "smptebars=s=160x90:r=25:d=2",
-                      "-filter_complex",
-                      "[0][1]xfade=transition=fade:duration=0.4:offset=1,format=yuv420p[v]",
-                      "-map", "[v]", "-c:v", "libx264", clip.string()});
+    test::run_ffmpeg({"-f", "lavfi", "-i", "testsrc2=s=160x90:r=25:d=2", "-f", "lavfi", "-i",
+                      "smptebars=s=160x90:r=25:d=2", "-filter_complex",
+                      "[0][1]xfade=transition=fade:duration=0.4:offset=1,format=yuv420p[v]", "-map",
+                      "[v]", "-c:v", "libx264", clip.string()});
     EXPECT_EQ(detect_cuts(clip.string()), std::vector<Edit>{dissolve(26, 35)});
 }
 
@@ -247,16 +254,37 @@ protected:
     static void SetUpTestSuite()
     {
         dir_ = new test::TempDir();
-        test::run_ffmpeg({"-f", "lavfi", "-i", "testsrc2=s=160x90:r=25:d=1.2",
-                          "-f", "lavfi", "-i", "color=c=0x3050a0:s=160x90:r=25:d=0.8",
-                          "-f", "lavfi", "-i", "color=c=orange:s=160x90:r=25:d=0.24",
-                          "-f", "lavfi", "-i", "smptehdbars=s=160x90:r=25:d=1.2",
-                          "-f", "lavfi", "-i", "color=c=0x20a040:s=160x90:r=25:d=2",
+        test::run_ffmpeg({"-f",
+                          "lavfi",
+                          "-i",
+                          "testsrc2=s=160x90:r=25:d=1.2",
+                          "-f",
+                          "lavfi",
+                          "-i",
+                          "color=c=0x3050a0:s=160x90:r=25:d=0.8",
+                          "-f",
+                          "lavfi",
+                          "-i",
+                          "color=c=orange:s=160x90:r=25:d=0.24",
+                          "-f",
+                          "lavfi",
+                          "-i",
+                          "smptehdbars=s=160x90:r=25:d=1.2",
+                          "-f",
+                          "lavfi",
+                          "-i",
+                          "color=c=0x20a040:s=160x90:r=25:d=2",
                           "-filter_complex",
                           "[3:v]eq=brightness=0.6:enable='between(n,10,11)'[bars];"
                           "[bars][4:v]xfade=transition=fade:duration=0.4:offset=0.8[x];"
                           "[0:v][1:v][2:v][x]concat=n=4,format=yuv420p[v]",
-                          "-map", "[v]", "-c:v", "libx264", "-crf", "16", clip().string()});
+                          "-map",
+                          "[v]",
+                          "-c:v",
+                          "libx264",
+                          "-crf",
+                          "16",
+                          clip().string()});
     }
     static void TearDownTestSuite()
     {
@@ -279,7 +307,7 @@ TEST_F(CutDetectClip, ReportsEveryFrameOnceAndNeverAfterReturning)
 {
     std::vector<std::int64_t> frames;
     bool returned = false;
-    detect_cuts(clip().string(), config::CONTENT_DETECTOR_THRESHOLD,
+    detect_cuts(clip().string(), base::CONTENT_DETECTOR_THRESHOLD,
                 [&](std::int64_t frame, std::int64_t total) {
                     EXPECT_FALSE(returned);
                     EXPECT_EQ(total, FRAMES);
@@ -293,7 +321,7 @@ TEST_F(CutDetectClip, ReportsEveryFrameOnceAndNeverAfterReturning)
 TEST_F(CutDetectClip, CancellingOnTheFirstFrameEndsDetection)
 {
     int calls = 0;
-    EXPECT_THROW(detect_cuts(clip().string(), config::CONTENT_DETECTOR_THRESHOLD,
+    EXPECT_THROW(detect_cuts(clip().string(), base::CONTENT_DETECTOR_THRESHOLD,
                              [&](std::int64_t, std::int64_t) {
                                  ++calls;
                                  throw CancelledError("Cancelled.");

@@ -4,9 +4,12 @@
 #include <utility>
 
 #include "pipeline/runner.h"
+#include "pipeline/runner_internal.h"
 #include "test_support.h"
 
 namespace raze::pipeline {
+
+using base::Edit;
 namespace {
 
 namespace fs = std::filesystem;
@@ -21,21 +24,33 @@ TEST(DefaultOutputPath, ExamplesWithBothSeparatorRules)
         std::string windows;
     };
     const std::vector<Case> cases{
-        {"/media/reel1.mov", {4, 2, 2}, "/media/reel1_Spots_2-4Frame.aaf",
+        {"/media/reel1.mov",
+         {4, 2, 2},
+         "/media/reel1_Spots_2-4Frame.aaf",
          "/media/reel1_Spots_2-4Frame.aaf"},
-        {"/media/reel1.final.mp4", {0}, "/media/reel1.final_Spots_0Frame.aaf",
+        {"/media/reel1.final.mp4",
+         {0},
+         "/media/reel1.final_Spots_0Frame.aaf",
          "/media/reel1.final_Spots_0Frame.aaf"},
         {"/media/.mov", {}, "/media/.mov_Spots_2Frame.aaf", "/media/.mov_Spots_2Frame.aaf"},
-        {"/media/reels.old/clip", {6}, "/media/reels.old/clip_Spots_6Frame.aaf",
+        {"/media/reels.old/clip",
+         {6},
+         "/media/reels.old/clip_Spots_6Frame.aaf",
          "/media/reels.old/clip_Spots_6Frame.aaf"},
-        {"/m/x.MOV", {6, 5, 4, 3, 2, 1, 0}, "/m/x_Spots_0-1-2-3-4-5-6Frame.aaf",
+        {"/m/x.MOV",
+         {6, 5, 4, 3, 2, 1, 0},
+         "/m/x_Spots_0-1-2-3-4-5-6Frame.aaf",
          "/m/x_Spots_0-1-2-3-4-5-6Frame.aaf"},
         {"..mov", {1}, "..mov_Spots_1Frame.aaf", "..mov_Spots_1Frame.aaf"},
         {"a..mov", {1}, "a._Spots_1Frame.aaf", "a._Spots_1Frame.aaf"},
         // A backslash separates components only under the Windows rule.
-        {"C:\\reels.v2\\clip", {2}, "C:\\reels_Spots_2Frame.aaf",
+        {"C:\\reels.v2\\clip",
+         {2},
+         "C:\\reels_Spots_2Frame.aaf",
          "C:\\reels.v2\\clip_Spots_2Frame.aaf"},
-        {"C:\\media\\.mov", {2}, "C:\\media\\_Spots_2Frame.aaf",
+        {"C:\\media\\.mov",
+         {2},
+         "C:\\media\\_Spots_2Frame.aaf",
          "C:\\media\\.mov_Spots_2Frame.aaf"},
     };
     for (const auto& c : cases) {
@@ -57,8 +72,8 @@ TEST(TracksForSelections, DistinctAscendingPairs)
 TEST(DetectionReport, PercentagesAndGrouping)
 {
     const std::vector<std::tuple<std::int64_t, std::int64_t, long long>> percents{
-        {0, 0, 10}, {1, 0, 70}, {2, 0, 130}, {1, 8, 18}, {3, 8, 22 + 10},
-        {8, 8, 70}, {0, 100, 10}, {9, 8, 78}, {-5, 10, -20},
+        {0, 0, 10}, {1, 0, 70},   {2, 0, 130}, {1, 8, 18},    {3, 8, 22 + 10},
+        {8, 8, 70}, {0, 100, 10}, {9, 8, 78},  {-5, 10, -20},
     };
     for (const auto& [current, total, expected] : percents) {
         EXPECT_EQ(_detection_percent(current, total), expected) << current << "/" << total;
@@ -79,18 +94,22 @@ protected:
     static void SetUpTestSuite()
     {
         dir_ = new test::TempDir;
-        test::run_ffmpeg({"-f", "lavfi", "-i", "color=c=red:s=160x90:r=25:d=1",
-                          "-f", "lavfi", "-i", "testsrc2=s=160x90:r=25:d=1",
-                          "-f", "lavfi", "-i", "color=c=blue:s=160x90:r=25:d=1",
-                          "-filter_complex", "[0][1][2]concat=n=3:v=1:a=0",
-                          "-c:v", "libx264", "-pix_fmt", "yuv420p", (*dir_ / "clip.mp4").string()});
+        test::run_ffmpeg({"-f", "lavfi", "-i", "color=c=red:s=160x90:r=25:d=1", "-f", "lavfi", "-i",
+                          "testsrc2=s=160x90:r=25:d=1", "-f", "lavfi", "-i",
+                          "color=c=blue:s=160x90:r=25:d=1", "-filter_complex",
+                          "[0][1][2]concat=n=3:v=1:a=0", "-c:v", "libx264", "-pix_fmt", "yuv420p",
+                          (*dir_ / "clip.mp4").string()});
     }
     static void TearDownTestSuite() { delete dir_; }
 
     SpotConfig config(std::vector<int> sizes = {4, 2, 2}) const
     {
-        return {(*dir_ / "clip.mp4").string(), (out_.path() / "out.aaf").string(),
-                std::move(sizes), {}, {}, {}};
+        return {(*dir_ / "clip.mp4").string(),
+                (out_.path() / "out.aaf").string(),
+                std::move(sizes),
+                {},
+                {},
+                {}};
     }
 
     static test::TempDir* dir_;
@@ -101,8 +120,8 @@ test::TempDir* RunPipeline::dir_ = nullptr;
 TEST_F(RunPipeline, ReportsEveryStageInOrder)
 {
     std::vector<Report> reports;
-    SpotResults results =
-        run_pipeline(config(), [&](const std::string& label, int pct) { reports.emplace_back(label, pct); });
+    SpotResults results = run_pipeline(
+        config(), [&](const std::string& label, int pct) { reports.emplace_back(label, pct); });
 
     EXPECT_EQ(results.edits, (std::vector<Edit>{{25, 25, "hard", {}}, {50, 50, "hard", {}}}));
     EXPECT_EQ(results.track_names, tracks_for_selections({2, 4}));
@@ -159,7 +178,8 @@ TEST_F(RunPipeline, CancelsAtEachPollAndLeavesOutputUntouched)
         std::vector<Report> reports;
         try {
             run_pipeline(
-                config(), [&](const std::string& label, int pct) { reports.emplace_back(label, pct); },
+                config(),
+                [&](const std::string& label, int pct) { reports.emplace_back(label, pct); },
                 [&] { return ++polls == stop_at; });
             ADD_FAILURE() << "not cancelled at poll " << stop_at;
         } catch (const CancelledError& error) {
@@ -183,7 +203,8 @@ TEST_F(RunPipeline, StopRequestedDuringWritingIsNotHonoured)
 {
     bool stop = false;
     SpotResults results = run_pipeline(
-        config(), [&](const std::string& label, int) { stop = stop || label == "Writing AAF\u2026"; },
+        config(),
+        [&](const std::string& label, int) { stop = stop || label == "Writing AAF\u2026"; },
         [&] { return stop; });
     EXPECT_TRUE(fs::is_regular_file(results.output_path));
 }

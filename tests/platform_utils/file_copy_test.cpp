@@ -45,9 +45,9 @@ TEST(CopyFilePart, KernelAndPortablePathsWriteTheSameBytes)
         std::uint64_t source_offset, target_offset, size;
         std::size_t target_size;
     };
-    for (const Case c : {Case{44, 4096, (2 << 20) + 5, 3 << 20}, Case{0, 0, source.size(), 0},
-                         Case{1, 10, 100, 50}, Case{source.size() - 9, 3, 9, 20},
-                         Case{5, 7, 0, 20}}) {
+    for (const Case c :
+         {Case{44, 4096, (2 << 20) + 5, 3 << 20}, Case{0, 0, source.size(), 0},
+          Case{1, 10, 100, 50}, Case{source.size() - 9, 3, 9, 20}, Case{5, 7, 0, 20}}) {
         std::string expected = pattern(c.target_size, 2);
         expected.resize(std::max<std::size_t>(expected.size(), c.target_offset + c.size), '\0');
         expected.replace(c.target_offset, c.size, source, c.source_offset, c.size);

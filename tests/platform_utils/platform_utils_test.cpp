@@ -46,7 +46,10 @@ private:
 // Changes the working folder for a scope.
 class ScopedCwd {
 public:
-    explicit ScopedCwd(const fs::path& folder) : old_(fs::current_path()) { fs::current_path(folder); }
+    explicit ScopedCwd(const fs::path& folder) : old_(fs::current_path())
+    {
+        fs::current_path(folder);
+    }
     ~ScopedCwd() { fs::current_path(old_); }
     ScopedCwd(const ScopedCwd&) = delete;
     ScopedCwd& operator=(const ScopedCwd&) = delete;
@@ -78,7 +81,8 @@ TEST(LogDir, FollowsEachPlatformsRules)
         fs::path expected;
     };
     const Case cases[] = {
-        {Platform::windows, (tmp / "AppData").string(), "", tmp / "AppData" / "Raze Dudodov" / "Logs"},
+        {Platform::windows, (tmp / "AppData").string(), "",
+         tmp / "AppData" / "Raze Dudodov" / "Logs"},
         {Platform::windows, "", "", home / "Raze Dudodov" / "Logs"},
         {Platform::macos, "", "", home / "Library" / "Logs" / "Raze Dudodov"},
         {Platform::other, "", "", home / ".local" / "state" / "ruvevovivir" / "logs"},
@@ -147,9 +151,11 @@ protected:
             const fs::path script = bin_ / program;
             write_text(script, "#!/bin/sh\n"
                                "PATH=/usr/bin:/bin\n"
-                               "out=\"" + calls_.string() + "/$$\"\n"
-                               "printf '%s\\n' \"$(basename \"$0\")\" \"$@\" > \"$out.part\"\n"
-                               "mv \"$out.part\" \"$out\"\n");
+                               "out=\"" +
+                                   calls_.string() +
+                                   "/$$\"\n"
+                                   "printf '%s\\n' \"$(basename \"$0\")\" \"$@\" > \"$out.part\"\n"
+                                   "mv \"$out.part\" \"$out\"\n");
             fs::permissions(script, fs::perms::owner_all);
         }
         fs::create_directory(tmp_ / "folder");

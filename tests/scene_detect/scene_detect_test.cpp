@@ -17,8 +17,8 @@ TEST(FrameSource, DecodesEveryFrameOnceInPresentationOrder)
     // B-frames reorder the stream; the odd time scale makes no frame time exact.
     test::TempDir dir;
     const auto clip = dir / "reordered.mov";
-    test::run_ffmpeg({"-f", "lavfi", "-i", "testsrc2=s=320x180:r=24000/1001:d=2", "-c:v",
-                      "libx264", "-bf", "3", "-video_track_timescale", "90001", clip.string()});
+    test::run_ffmpeg({"-f", "lavfi", "-i", "testsrc2=s=320x180:r=24000/1001:d=2", "-c:v", "libx264",
+                      "-bf", "3", "-video_track_timescale", "90001", clip.string()});
     FrameSource source(clip.string());
     EXPECT_EQ(source.frame_rate().num, 24000);
     EXPECT_EQ(source.frame_rate().den, 1001);
@@ -95,12 +95,14 @@ Picture picture(const Pattern& pattern, double level)
 TEST(SceneDetector, FadesAndFlashesAreNotEditsButADipIs)
 {
     const Pattern a = [](int x, int, int c) { return c == 0 ? 60 + 2 * x : 40; };
-    const Pattern b = [](int x, int y, int c) { return c == 2 ? ((x / 8 + y / 8) % 2 ? 220 : 90) : 70; };
+    const Pattern b = [](int x, int y, int c) {
+        return c == 2 ? ((x / 8 + y / 8) % 2 ? 220 : 90) : 70;
+    };
     const Pattern white = [](int, int, int) { return 250; };
     SceneDetector run;
-    run.add_content_detector(27.0);
+    run.add_content_detector(base::CONTENT_DETECTOR_THRESHOLD);
     run.add_adaptive_detector();
-    for (int i = 0; i < 10; ++i) run.push(picture(a, (i + 1) / 11.0));     // fade in at the head
+    for (int i = 0; i < 10; ++i) run.push(picture(a, (i + 1) / 11.0));  // fade in at the head
     for (int i = 10; i < 40; ++i) {
         run.push(i == 20 || i == 21 ? picture(white, 1.0) : picture(a, 1.0));  // a flash
     }
@@ -108,7 +110,8 @@ TEST(SceneDetector, FadesAndFlashesAreNotEditsButADipIs)
     for (int j = 0; j < 2; ++j) run.push(picture(a, 0.0));                  // 48-49 black
     for (int j = 0; j < 8; ++j) run.push(picture(b, (j + 1) / 9.0));        // 50-57 fade in
     for (int i = 58; i < 90; ++i) run.push(picture(b, 1.0));
-    for (int j = 0; j < 10; ++j) run.push(picture(b, 1.0 - (j + 1) / 11.0));  // fade out at the tail
+    for (int j = 0; j < 10; ++j)
+        run.push(picture(b, 1.0 - (j + 1) / 11.0));  // fade out at the tail
     const SceneList expected{{FrameTime(0), FrameTime(40)}, {FrameTime(58), FrameTime(100)}};
     EXPECT_EQ(run.finish(), expected);
 }

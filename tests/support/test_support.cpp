@@ -2,31 +2,12 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <random>
 #include <sstream>
 #include <stdexcept>
 
 #include "platform_utils/process.h"
 
 namespace raze::test {
-
-TempDir::TempDir()
-{
-    std::random_device seed;
-    std::mt19937_64 random(seed());
-    for (;;) {
-        path_ = std::filesystem::temp_directory_path() / ("raze_test_" + std::to_string(random()));
-        if (std::filesystem::create_directory(path_)) {
-            break;
-        }
-    }
-}
-
-TempDir::~TempDir()
-{
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-}
 
 void run_ffmpeg(const std::vector<std::string>& args)
 {
@@ -44,7 +25,8 @@ std::uint64_t read_le(std::string_view bytes, std::size_t at, int size)
 {
     std::uint64_t value = 0;
     for (int i = size - 1; i >= 0; --i) {
-        value = (value << 8) | static_cast<unsigned char>(bytes.at(at + static_cast<std::size_t>(i)));
+        value =
+            (value << 8) | static_cast<unsigned char>(bytes.at(at + static_cast<std::size_t>(i)));
     }
     return value;
 }

@@ -7,24 +7,16 @@
 #include <vector>
 
 #include "platform_utils/process.h"
+#include "platform_utils/temp_file.h"
 
 // Helpers shared by the test suites.
 namespace raze::test {
 
 // A fresh folder under the system's temporary folder, removed with everything
 // in it when the object goes away.
-class TempDir {
+class TempDir : public platform_utils::TemporaryFolder {
 public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-
-    const std::filesystem::path& path() const { return path_; }
-    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
-
-private:
-    std::filesystem::path path_;
+    TempDir() : TemporaryFolder("raze_test_") {}
 };
 
 // Runs the real ffmpeg quietly with `args` (after "-y -v error"); throws

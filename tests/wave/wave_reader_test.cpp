@@ -31,7 +31,8 @@ std::string pcm_format(int channels, int rate, int bits)
 {
     const int align = channels * (bits / 8);
     return le(1, 2) + le(static_cast<std::uint32_t>(channels), 2) +
-           le(static_cast<std::uint32_t>(rate), 4) + le(static_cast<std::uint32_t>(rate * align), 4) +
+           le(static_cast<std::uint32_t>(rate), 4) +
+           le(static_cast<std::uint32_t>(rate * align), 4) +
            le(static_cast<std::uint32_t>(align), 2) + le(static_cast<std::uint32_t>(bits), 2);
 }
 
@@ -112,9 +113,9 @@ TEST_F(WaveReaderTest, RejectsFilesItCannotUse)
     const std::string cases[] = {
         "",
         std::string("RIFF\x04\0\0\0AVI ", 12),
-        full.substr(0, 30),                   // inside the format chunk
-        full.substr(0, full.size() - 1),      // one sample byte missing
-        riff(fmt),                            // no data chunk
+        full.substr(0, 30),                         // inside the format chunk
+        full.substr(0, full.size() - 1),            // one sample byte missing
+        riff(fmt),                                  // no data chunk
         riff(chunk("data", std::string(3, '\0'))),  // no format chunk
         riff(chunk("fmt ", float_format) + chunk("data", std::string(4, '\0'))),
         riff(chunk("fmt ", pcm_format(0, 48000, 24)) + chunk("data", "")),

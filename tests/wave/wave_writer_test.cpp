@@ -16,8 +16,8 @@ TEST(WaveWriter, WritesTheCanonicalPcmHeader)
         int channels, width, rate;
         std::size_t frames;
     };
-    for (const Case& c : {Case{1, 3, 48000, 2}, Case{2, 2, 44100, 5}, Case{6, 4, 96000, 1},
-                          Case{2, 3, 48000, 0}}) {
+    for (const Case& c :
+         {Case{1, 3, 48000, 2}, Case{2, 2, 44100, 5}, Case{6, 4, 96000, 1}, Case{2, 3, 48000, 0}}) {
         WaveWriter writer;
         writer.set_channels(c.channels);
         writer.set_sample_width(c.width);
@@ -93,7 +93,8 @@ TEST(WaveWriter, LimitsTheDataToThirtyTwoBitSizeFields)
             writer.reserve_frames(c.max_frames + 1);
             ADD_FAILURE() << "no error";
         } catch (const InvalidValueError& error) {
-            EXPECT_NE(std::string(error.what()).find("too long for a WAVE file"), std::string::npos);
+            EXPECT_NE(std::string(error.what()).find("too long for a WAVE file"),
+                      std::string::npos);
         }
     }
 }

@@ -8,15 +8,10 @@
 #include <utility>
 #include <vector>
 
-// Every fixed value of the program. Nothing here is read at run time.
-namespace raze::config {
+#include "base/rational.h"
 
-// An exact rate, numerator over denominator.
-struct Rational {
-    std::int64_t num = 0;
-    std::int64_t den = 1;
-    friend bool operator==(const Rational&, const Rational&) = default;
-};
+// Every fixed value of the program. Nothing here is read at run time.
+namespace raze::base {
 
 inline constexpr int SAMPLE_RATE = 48000;
 inline constexpr int BIT_DEPTH = 24;
@@ -59,4 +54,4 @@ inline constexpr std::string_view COMPANY_NAME = "Quarnis Audio LLC";
 // fixed text for 0.
 std::string overlap_label(int n);
 
-}  // namespace raze::config
+}  // namespace raze::base

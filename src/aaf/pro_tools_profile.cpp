@@ -1,19 +1,16 @@
-#include "aaf_writer/pro_tools.h"
+#include "aaf/pro_tools_profile.h"
 
 #include "aaf_objects/model.h"
 #include "aaf_objects/values.h"
 
-namespace raze::aaf_writer {
+namespace raze::aaf {
 
-aaf_objects::Definition pro_tools_container()
-{
-    return {aaf_objects::auid("4b464141-000d-4d4f-060e-2b34010101ff"), "ContainerDef_AAFKLV", ""};
-}
+namespace {
 
-void add_pro_tools_descriptor_properties(aaf_objects::Object& descriptor, int channels)
+void add_descriptor_properties(aaf_objects::Object& descriptor, int channels)
 {
     using namespace aaf_objects;
-    // ElectroSpatialFormulation (AAF Object Specification): 2 is single-channel
+    // ElectroSpatialFormulation (AAF object model v1.1): 2 is single-channel
     // mode, which Pro Tools writes for its mono files; 0 is the default.
     const std::uint8_t formulation = channels == 1 ? 2 : 0;
     descriptor.set(pids::PCMDescriptor_SequenceOffset, Data{uint8_value(0)});
@@ -21,4 +18,12 @@ void add_pro_tools_descriptor_properties(aaf_objects::Object& descriptor, int ch
     descriptor.set(pids::SoundDescriptor_Locked, Data{bool_value(false)});
 }
 
-}  // namespace raze::aaf_writer
+}  // namespace
+
+aaf_writer::WriterProfile pro_tools_profile()
+{
+    return {{aaf_objects::auid("4b464141-000d-4d4f-060e-2b34010101ff"), "ContainerDef_AAFKLV", ""},
+            add_descriptor_properties};
+}
+
+}  // namespace raze::aaf

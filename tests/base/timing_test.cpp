@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "config/config.h"
+#include "base/config.h"
+#include "base/timing.h"
 #include "errors/errors.h"
-#include "pipeline/timing.h"
 
-namespace raze::pipeline {
+namespace raze::base {
 namespace {
 
 constexpr std::int64_t INT64_MAX_ = std::numeric_limits<std::int64_t>::max();
@@ -19,7 +19,7 @@ constexpr std::int64_t INT64_MIN_ = std::numeric_limits<std::int64_t>::min();
 std::vector<std::string_view> all_labels()
 {
     std::vector<std::string_view> labels;
-    for (const auto& [label, rate] : config::FPS_RATES) labels.push_back(label);
+    for (const auto& [label, rate] : base::FPS_RATES) labels.push_back(label);
     return labels;
 }
 
@@ -71,8 +71,7 @@ TEST(Timing, SamplesToFramesRoundsTiesToEven)
     const std::vector<SampleCase> cases{
         {0, "23.976", 1001},  // half a frame: to 0
         {2, "23.976", 3003},  // one and a half: to 2
-        {2, "29.97 NDF", 4004},
-        {1, "29.97 DF", 1602},
+        {2, "29.97 NDF", 4004}, {1, "29.97 DF", 1602},
         {0, "24", -1000},   // minus half a frame: to 0
         {-2, "24", -3000},  // minus one and a half: to -2
     };
@@ -199,7 +198,8 @@ TEST(Timing, WrongFieldCountQuotesTheInputLikeARepr)
         {"\xe2\x80\x8b\xe2\x80\xa8\xe3\x80\x80", "'\\u200b\\u2028\\u3000'"},
         {"\xef\xbb\xbf\xee\x80\x80", "'\\ufeff\\ue000'"},  // byte order mark, private use
         {"\xf3\xa0\x80\x81", "'\\U000e0001'"},             // language tag
-        {"caf\xc3\xa9 \xe6\x99\x82 \xf0\x9f\x8e\xac", "'caf\xc3\xa9 \xe6\x99\x82 \xf0\x9f\x8e\xac'"},
+        {"caf\xc3\xa9 \xe6\x99\x82 \xf0\x9f\x8e\xac",
+         "'caf\xc3\xa9 \xe6\x99\x82 \xf0\x9f\x8e\xac'"},
         {"\xff\xc3(\xed\xa0\x80", "'\\xff\\xc3(\\xed\\xa0\\x80'"},  // not UTF-8: byte by byte
     };
     for (const auto& [input, quoted] : cases) {
@@ -209,9 +209,9 @@ TEST(Timing, WrongFieldCountQuotesTheInputLikeARepr)
 
 TEST(Timing, FieldsMustBeDecimalIntegers)
 {
-    for (const std::string tc : {"00:0a:00:00", "00::00:00", "00: :00:00", "00:1_0:00:00",
-                                 "00:+-1:00:00", "00:1 0:00:00", "00:0x1:00:00", "00:1.0:00:00",
-                                 "00:\xd9\xa1:00:00", "00:00:00:"}) {
+    for (const std::string tc :
+         {"00:0a:00:00", "00::00:00", "00: :00:00", "00:1_0:00:00", "00:+-1:00:00", "00:1 0:00:00",
+          "00:0x1:00:00", "00:1.0:00:00", "00:\xd9\xa1:00:00", "00:00:00:"}) {
         const std::string message = message_of(tc);
         EXPECT_EQ(message.rfind("Invalid timecode: ", 0), 0u) << tc << " gave " << message;
     }
@@ -230,7 +230,7 @@ TEST(Timing, UnknownLabelFailsEveryOperationNamingIt)
                     << e.what();
             }
         };
-        check([&] { _fps_frac(label); });
+        check([&] { FrameRate::from_label(label); });
         check([&] { frames_to_samples(1, label); });
         check([&] { samples_to_frames(1, label); });
         check([&] { tc_to_frame_index("00:00:00:00", label); });
@@ -243,9 +243,12 @@ TEST(Timing, UnknownLabelFailsEveryOperationNamingIt)
     EXPECT_THROW(tc_to_frame_index("00:0a:00:00", "59.94"), InvalidValueError);
 }
 
-TEST(Timing, FpsFracIsTheExactRate)
+TEST(Timing, FrameRateOfALabelIsItsExactRate)
 {
-    for (const auto& [label, rate] : config::FPS_RATES) EXPECT_EQ(_fps_frac(label), rate);
+    for (const auto& [label, rate] : base::FPS_RATES) {
+        EXPECT_EQ(FrameRate::from_label(label).rate(), rate);
+        EXPECT_EQ(FrameRate::from_label(label).label(), label);
+    }
 }
 
 // --- round trips -----------------------------------------------------------
@@ -275,8 +278,8 @@ void check_round_trip(std::int64_t i, std::string_view label, bool drop_frame, s
 TEST(Timing, EveryIndexRoundTripsThroughText)
 {
     std::mt19937_64 random(20240611);
-    std::vector<std::int64_t> sparse{INT64_MIN_, INT64_MIN_ + 1, INT64_MAX_, INT64_MAX_ - 1,
-                                     INT64_MAX_ / 8000, -INT64_MAX_ / 8000};
+    std::vector<std::int64_t> sparse{INT64_MIN_,     INT64_MIN_ + 1,    INT64_MAX_,
+                                     INT64_MAX_ - 1, INT64_MAX_ / 8000, -INT64_MAX_ / 8000};
     for (int k = 0; k < 5000; ++k) sparse.push_back(static_cast<std::int64_t>(random()));
     for (int k = 0; k < 5000; ++k) {
         sparse.push_back(static_cast<std::int64_t>(random() % (INT64_MAX_ / 4000)) -
@@ -284,7 +287,7 @@ TEST(Timing, EveryIndexRoundTripsThroughText)
     }
     for (const std::string_view label : all_labels()) {
         std::int64_t n = 0;
-        for (const auto& [l, nominal] : config::FPS_NOMINAL) {
+        for (const auto& [l, nominal] : base::FPS_NOMINAL) {
             if (l == label) n = nominal;
         }
         for (const bool drop_frame : {false, true}) {
@@ -305,4 +308,4 @@ TEST(Timing, EveryIndexRoundTripsThroughText)
 }
 
 }  // namespace
-}  // namespace raze::pipeline
+}  // namespace raze::base

@@ -1,6 +1,6 @@
-#include "config/config.h"
+#include "base/config.h"
 
-namespace raze::config {
+namespace raze::base {
 
 std::string overlap_label(int n)
 {
@@ -10,4 +10,4 @@ std::string overlap_label(int n)
     return std::to_string(n) + " frame" + (n > 1 ? "s" : "");
 }
 
-}  // namespace raze::config
+}  // namespace raze::base

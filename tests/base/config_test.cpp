@@ -2,14 +2,14 @@
 
 #include <algorithm>
 
-#include "config/config.h"
+#include "base/config.h"
 
-namespace raze::config {
+namespace raze::base {
 namespace {
 
 TEST(Config, RateTablesKeepTheirOrder)
 {
-    const std::vector<std::string_view> expected{"15", "23.976", "24", "25",
+    const std::vector<std::string_view> expected{"15",        "23.976",   "24", "25",
                                                  "29.97 NDF", "29.97 DF", "30"};
     std::vector<std::string_view> rates, nominal;
     for (const auto& [label, rate] : FPS_RATES) rates.push_back(label);
@@ -20,8 +20,9 @@ TEST(Config, RateTablesKeepTheirOrder)
 
 TEST(Config, FirstMatchFor2997IsNonDropLabel)
 {
-    auto it = std::find_if(FPS_RATES.begin(), FPS_RATES.end(),
-                           [](const auto& e) { return e.second == Rational{30000, 1001}; });
+    auto it = std::find_if(FPS_RATES.begin(), FPS_RATES.end(), [](const auto& e) {
+        return e.second == Rational{30000, 1001};
+    });
     ASSERT_NE(it, FPS_RATES.end());
     EXPECT_EQ(it->first, "29.97 NDF");
 }
@@ -40,4 +41,4 @@ TEST(Config, VideoExtensionsAreLowerCase)
 }
 
 }  // namespace
-}  // namespace raze::config
+}  // namespace raze::base

@@ -9,10 +9,13 @@
 #include <optional>
 
 #include "errors/errors.h"
-#include "pipeline/video_meta.h"
+#include "pipeline/probe.h"
+#include "pipeline/probe_internal.h"
 #include "test_support.h"
 
 namespace raze::pipeline {
+
+using base::VideoMeta;
 namespace {
 
 namespace fs = std::filesystem;
@@ -107,7 +110,7 @@ std::string failure_of(const std::function<void()>& call)
 
 struct Expected {
     std::string fps_string;
-    config::Rational fps_rational;
+    base::Rational fps_rational;
     bool drop_frame;
     std::string start_tc;
     std::int64_t duration_frames;
@@ -126,7 +129,7 @@ void expect_meta(const VideoMeta& meta, const std::string& path, const Expected&
 }
 
 // What OpenCV gives for `frames` frames at the table rate of `label`.
-Expected opencv_meta(const std::string& label, config::Rational rate, std::int64_t frames,
+Expected opencv_meta(const std::string& label, base::Rational rate, std::int64_t frames,
                      std::int64_t samples)
 {
     return {label, rate, false, "01:00:00:00", frames, samples};

@@ -4,22 +4,17 @@
 #include <string>
 #include <string_view>
 
-#include "config/config.h"
+#include "base/frame_rate.h"
+#include "base/rational.h"
 
-// Exact conversions between frame counts, 48 kHz sample counts and SMPTE
-// timecode text. Every result is rounded once, at the end, ties to even.
-namespace raze::pipeline {
+// The conversions of FrameRate by rate label, for callers that hold a label
+// rather than a FrameRate. Every function throws LookupError for a label that
+// is not in the rate tables. The drop-frame flag chooses timecode counting
+// only; it never changes a rate.
+namespace raze::base {
 
 // An exact frame count: whole frames, or a fraction such as half an overlap.
-struct FrameCount {
-    std::int64_t num = 0;
-    std::int64_t den = 1;
-    FrameCount(std::int64_t frames) : num(frames) {}  // NOLINT: implicit on purpose
-    FrameCount(std::int64_t n, std::int64_t d) : num(n), den(d) {}
-};
-
-// The exact rate of a label; LookupError for a label not in the tables.
-config::Rational _fps_frac(std::string_view fps_string);
+using FrameCount = Rational;
 
 std::int64_t frames_to_samples(FrameCount frame_count, std::string_view fps_string,
                                bool drop_frame = false);
@@ -34,4 +29,4 @@ std::int64_t tc_to_samples(std::string_view tc, std::string_view fps_string,
 std::string samples_to_tc(std::int64_t samples, std::string_view fps_string,
                           bool drop_frame = false);
 
-}  // namespace raze::pipeline
+}  // namespace raze::base

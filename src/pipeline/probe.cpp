@@ -1,6 +1,5 @@
-#include "pipeline/video_meta.h"
+#include "pipeline/probe.h"
 
-#include <charconv>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -8,8 +7,12 @@
 
 #include <opencv2/videoio.hpp>
 
+#include "base/config.h"
+#include "base/frame_rate.h"
+#include "base/text.h"
+#include "base/wide_math.h"
 #include "errors/errors.h"
-#include "pipeline/timing.h"
+#include "pipeline/probe_internal.h"
 #include "platform_utils/process.h"
 
 namespace raze::pipeline {
@@ -18,22 +21,10 @@ namespace {
 
 using nlohmann::json;
 
-constexpr std::string_view WHITE_SPACE = " \t\n\v\f\r";
 // The start assumed for a file without a timecode tag: one hour, the usual
 // start of a programme reel.
 constexpr std::string_view DEFAULT_START_TC = "01:00:00:00";
 constexpr std::string_view DEFAULT_START_TC_DROP = "01:00:00;00";
-// 2^63: the smallest double beyond the range of a 64-bit frame count.
-constexpr double FRAME_COUNT_LIMIT = 9223372036854775808.0;
-
-std::string_view trim(std::string_view text)
-{
-    auto first = text.find_first_not_of(WHITE_SPACE);
-    if (first == std::string_view::npos) {
-        return {};
-    }
-    return text.substr(first, text.find_last_not_of(WHITE_SPACE) - first + 1);
-}
 
 [[noreturn]] void unusable(std::string_view what)
 {
@@ -124,23 +115,16 @@ const json& find_video_stream(const json& info)
 // A decimal integer with optional surrounding white space and sign.
 std::int64_t parse_integer(std::string_view text)
 {
-    auto body = trim(text);
-    std::string_view digits = body;
-    if (!digits.empty() && (digits.front() == '+' || digits.front() == '-')) {
-        digits.remove_prefix(1);
-    }
-    if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos) {
-        unusable("\"" + std::string(text) + "\" is not an integer");
-    }
-    if (body.front() == '+') {
-        body = digits;
-    }
     std::int64_t value = 0;
-    auto [end, error] = std::from_chars(body.data(), body.data() + body.size(), value);
-    if (error != std::errc{} || end != body.data() + body.size()) {
-        unusable("\"" + std::string(text) + "\" is out of range");
+    switch (base::parse_integer(text, value)) {
+    case base::NumberStatus::ok:
+        return value;
+    case base::NumberStatus::not_a_number:
+        unusable("\"" + std::string(text) + "\" is not an integer");
+    case base::NumberStatus::out_of_range:
+        break;
     }
-    return value;
+    unusable("\"" + std::string(text) + "\" is out of range");
 }
 
 // "num/den" with exactly one slash.
@@ -153,28 +137,15 @@ std::pair<std::int64_t, std::int64_t> parse_rate(std::string_view text)
     return {parse_integer(text.substr(0, slash)), parse_integer(text.substr(slash + 1))};
 }
 
-// A number of seconds in any form a general floating-point reader takes:
-// decimal or exponent notation, "inf" and "nan" (a non-finite count fails
-// later), surrounding white space and a sign. Hexadecimal, digit separators
-// and locale-specific decimal marks are refused; so is a value beyond the
-// range of a double.
+// A number of seconds: see base::parse_decimal. A value beyond the range of
+// a double is refused; a non-finite count fails later.
 double parse_seconds(std::string_view text)
 {
-    auto body = trim(text);
-    bool negative = false;
-    if (!body.empty() && (body.front() == '+' || body.front() == '-')) {
-        negative = body.front() == '-';
-        body.remove_prefix(1);
-    }
     double value = 0.0;
-    auto [end, error] =
-        std::from_chars(body.data(), body.data() + body.size(), value, std::chars_format::general);
-    // from_chars also takes "nan(chars)", which is not a number of seconds.
-    if (body.empty() || body.front() == '+' || body.front() == '-' || error != std::errc{} ||
-        end != body.data() + body.size() || body.find('(') != std::string_view::npos) {
+    if (base::parse_decimal(text, value) != base::NumberStatus::ok) {
         unusable("the duration \"" + std::string(text) + "\" is not a number");
     }
-    return negative ? -value : value;
+    return value;
 }
 
 std::string duration_text(const json& info, const json& video_stream)
@@ -186,15 +157,12 @@ std::string duration_text(const json& info, const json& video_stream)
     return text_or(object_member(info, "format"), "duration", "0");
 }
 
-// Nearest integer, exact halves to the even neighbour (the default rounding
-// mode, which this program never changes).
 std::int64_t round_frames(double frames)
 {
-    double rounded = std::nearbyint(frames);
-    if (!std::isfinite(rounded) || rounded < -FRAME_COUNT_LIMIT || rounded >= FRAME_COUNT_LIMIT) {
-        unusable("the duration gives no usable frame count");
+    if (const auto rounded = base::wide::nearest_int64(frames)) {
+        return *rounded;
     }
-    return static_cast<std::int64_t>(rounded);
+    unusable("the duration gives no usable frame count");
 }
 
 // ffprobe and FFmpeg's readers take a leading "-" as an option and a leading
@@ -213,7 +181,7 @@ std::string media_path_argument(const std::string& path)
     return "./" + path;
 }
 
-double as_double(config::Rational rate)
+double as_double(base::Rational rate)
 {
     return static_cast<double>(rate.num) / static_cast<double>(rate.den);
 }
@@ -235,7 +203,7 @@ std::string_view nearest_fps_label(double fps)
 {
     std::string_view best = "24";
     double best_error = std::numeric_limits<double>::infinity();
-    for (const auto& [label, rate] : config::FPS_RATES) {
+    for (const auto& [label, rate] : base::FPS_RATES) {
         double error = std::fabs(as_double(rate) - fps);
         if (error < best_error) {
             best = label;
@@ -247,7 +215,7 @@ std::string_view nearest_fps_label(double fps)
 
 }  // namespace
 
-VideoMeta probe_video(const std::string& path)
+base::VideoMeta probe_video(const std::string& path)
 {
     try {
         return _probe_ffprobe(path);
@@ -257,7 +225,7 @@ VideoMeta probe_video(const std::string& path)
     return _probe_opencv(path);
 }
 
-VideoMeta _probe_ffprobe(const std::string& path)
+base::VideoMeta _probe_ffprobe(const std::string& path)
 {
     auto run = platform_utils::run_captured("ffprobe", {"-v", "quiet", "-print_format", "json",
                                                         "-show_streams", "-show_format",
@@ -273,7 +241,7 @@ VideoMeta _probe_ffprobe(const std::string& path)
         const json& video_stream = find_video_stream(info);
         auto [num, den] = parse_rate(text_or(video_stream, "r_frame_rate", "24/1"));
 
-        VideoMeta meta;
+        base::VideoMeta meta;
         meta.path = path;
         meta.fps_string = _detect_fps_string(num, den);
         meta.fps_rational = {num, den};
@@ -283,7 +251,7 @@ VideoMeta _probe_ffprobe(const std::string& path)
         meta.duration_frames =
             round_frames(seconds * static_cast<double>(num) / static_cast<double>(den));
         meta.total_samples =
-            frames_to_samples(meta.duration_frames, meta.fps_string, meta.drop_frame);
+            base::FrameRate::from_label(meta.fps_string).to_samples(meta.duration_frames);
         meta.start_tc = _extract_start_tc(info, video_stream, meta.fps_string, meta.drop_frame);
         return meta;
     } catch (const json::exception& error) {
@@ -291,7 +259,7 @@ VideoMeta _probe_ffprobe(const std::string& path)
     }
 }
 
-VideoMeta _probe_opencv(const std::string& path)
+base::VideoMeta _probe_opencv(const std::string& path)
 {
     const std::string open_failed = "Could not open video file: " + path;
     const std::string unreadable = "Could not read video metadata from: " + path;
@@ -320,18 +288,19 @@ VideoMeta _probe_opencv(const std::string& path)
     }
     capture.reset();
     // Written as negations so that NaN fails too.
-    if (!(std::isfinite(fps) && fps > 0.0) || !(count > 0.0 && count < FRAME_COUNT_LIMIT)) {
+    if (!(std::isfinite(fps) && fps > 0.0) || !(count > 0.0 && base::wide::nearest_int64(count))) {
         throw IoError(unreadable);
     }
 
-    VideoMeta meta;
+    base::VideoMeta meta;
     meta.path = path;
     meta.fps_string = std::string(nearest_fps_label(fps));
-    meta.fps_rational = _fps_frac(meta.fps_string);
+    const auto rate = base::FrameRate::from_label(meta.fps_string);
+    meta.fps_rational = rate.rate();
     meta.drop_frame = false;
     meta.start_tc = std::string(DEFAULT_START_TC);
     meta.duration_frames = static_cast<std::int64_t>(count);
-    meta.total_samples = frames_to_samples(meta.duration_frames, meta.fps_string, false);
+    meta.total_samples = rate.to_samples(meta.duration_frames);
     return meta;
 }
 
@@ -341,7 +310,7 @@ std::string _detect_fps_string(std::int64_t num, std::int64_t den)
         throw InvalidValueError("The frame rate " + std::to_string(num) + "/0 has no value.");
     }
     double rate = as_double({num, den});
-    for (const auto& [label, table_rate] : config::FPS_RATES) {
+    for (const auto& [label, table_rate] : base::FPS_RATES) {
         if (std::fabs(as_double(table_rate) - rate) < 0.001) {
             return std::string(label);
         }

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "base/rational.h"
+
+namespace raze::base {
+
+// What the probe knows of one video. A run may correct fps_string, drop_frame
+// and start_tc after probing; the other fields keep their probed values.
+struct VideoMeta {
+    std::string path;        // exactly as the caller passed it
+    std::string fps_string;  // a label of FPS_RATES
+    Rational fps_rational;   // the rate as probed, not reduced
+    bool drop_frame = false;
+    std::string start_tc;
+    std::int64_t duration_frames = 0;
+    std::int64_t total_samples = 0;  // duration_frames at 48 kHz, by fps_string
+};
+
+}  // namespace raze::base

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The runner's steps, for its tests.
+namespace raze::pipeline {
+
+// default_output_path with the separator rule chosen by the caller: "/" always,
+// and the backslash as well when `windows_separators` is true.
+std::string _default_output_path(const std::string& video_path,
+                                 const std::vector<int>& overlap_selections,
+                                 bool windows_separators);
+
+// The percentage of a detection report, before it is limited to 0..100.
+long long _detection_percent(std::int64_t current, std::int64_t total);
+
+// Decimal digits with a comma between groups of three: 1234567 -> "1,234,567".
+std::string _group_digits(std::int64_t value);
+
+}  // namespace raze::pipeline
