@@ -23,7 +23,7 @@ constexpr std::string_view USAGE =
     "  -h, --help     print this help and exit\n"
     "  --version      print the version and exit\n"
     "\n"
-    "Without a window: RUVEVOVIVIR_SELFTEST=VIDEO [RUVEVOVIVIR_SELFTEST_OUT=AAF] raze-dudodov\n";
+    "Without a window: RUVEVOVIVIR_SELFTEST=VIDEO RUVEVOVIVIR_SELFTEST_OUT=AAF raze-dudodov\n";
 
 // Answers --help, -h and --version without a display and before any Qt
 // object exists; the exit status when one of them was given.
