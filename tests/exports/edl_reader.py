@@ -16,9 +16,10 @@ event above them.
 usage: edl_reader.py EDL --fps NOMINAL_RATE
 """
 import argparse
-import json
 import re
 import sys
+
+from reader_output import print_or_refuse
 
 EVENT = re.compile(
     r"^(?P<number>\d{3})\s+(?P<reel>\S{1,8})\s+(?P<channel>V|A|A2|B|AA|AA/V|A/V)\s+"
@@ -116,14 +117,7 @@ def main():
     parser.add_argument("edl")
     parser.add_argument("--fps", type=int, required=True)
     args = parser.parse_args()
-    try:
-        result = read(args.edl, args.fps)
-    except EdlError as error:
-        print(f"{args.edl}: {error}", file=sys.stderr)
-        return 1
-    json.dump(result, sys.stdout, indent=1)
-    print()
-    return 0
+    return print_or_refuse(args.edl, lambda: read(args.edl, args.fps), EdlError)
 
 
 if __name__ == "__main__":

@@ -13,10 +13,11 @@ the division.
 
 usage: smf_reader.py FILE
 """
-import json
 import struct
 import sys
 from fractions import Fraction
+
+from reader_output import print_or_refuse
 
 SAMPLE_RATE = 48000
 DATA_BYTES = {0x80: 2, 0x90: 2, 0xA0: 2, 0xB0: 2, 0xC0: 1, 0xD0: 1, 0xE0: 2}
@@ -139,14 +140,8 @@ def read(path):
 
 
 def main():
-    try:
-        result = read(sys.argv[1])
-    except (SmfError, IndexError, KeyError, UnicodeDecodeError) as error:
-        print(f"{sys.argv[1]}: {error!r}", file=sys.stderr)
-        return 1
-    json.dump(result, sys.stdout, indent=1)
-    print()
-    return 0
+    return print_or_refuse(sys.argv[1], lambda: read(sys.argv[1]),
+                           (SmfError, IndexError, KeyError, UnicodeDecodeError))
 
 
 if __name__ == "__main__":
