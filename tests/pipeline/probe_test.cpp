@@ -20,51 +20,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Sets PATH for one scope and puts the old value back.
-class ScopedPath {
-public:
-    explicit ScopedPath(const std::string& value)
-    {
-        if (const char* old = std::getenv("PATH")) {
-            old_ = old;
-        }
-        ::setenv("PATH", value.c_str(), 1);
-    }
-    ~ScopedPath()
-    {
-        if (old_) {
-            ::setenv("PATH", old_->c_str(), 1);
-        } else {
-            ::unsetenv("PATH");
-        }
-    }
-    ScopedPath(const ScopedPath&) = delete;
-    ScopedPath& operator=(const ScopedPath&) = delete;
+using test::ScopedEnv;
+using test::ScopedWorkingDir;
 
-    static std::string current()
-    {
-        const char* path = std::getenv("PATH");
-        return path ? path : "";
-    }
-
-private:
-    std::optional<std::string> old_;
-};
-
-// Makes a folder the working directory for one scope.
-class ScopedWorkingDir {
-public:
-    explicit ScopedWorkingDir(const fs::path& dir) : old_(fs::current_path())
-    {
-        fs::current_path(dir);
-    }
-    ~ScopedWorkingDir() { fs::current_path(old_); }
-    ScopedWorkingDir(const ScopedWorkingDir&) = delete;
-    ScopedWorkingDir& operator=(const ScopedWorkingDir&) = delete;
-
-private:
-    fs::path old_;
-};
+std::string current_path_variable()
+{
+    const char* path = std::getenv("PATH");
+    return path ? path : "";
+}
 
 // A stand-in ffprobe placed first on PATH: it records its arguments, prints
 // `output` and exits with `status`.
@@ -79,7 +42,7 @@ public:
                               << "cat '" << (dir_ / "output.json").string() << "'\n"
                               << "exit " << status << "\n";
         fs::permissions(script, fs::perms::owner_all);
-        path_.emplace(dir_.path().string() + ":" + ScopedPath::current());
+        path_.emplace("PATH", dir_.path().string() + ":" + current_path_variable());
     }
 
     std::vector<std::string> arguments() const
@@ -94,7 +57,7 @@ public:
 
 private:
     test::TempDir dir_;
-    std::optional<ScopedPath> path_;
+    std::optional<ScopedEnv> path_;
 };
 
 // The message of the raze::Error that `call` throws.
@@ -254,7 +217,7 @@ TEST_F(VideoMetaFiles, WithoutUsableFfprobeTheFallbackAnswers)
     auto file = path("prores_2997_df.mov");
     for (const auto& dir : {no_ffprobe.path(), broken_ffprobe.path()}) {
         SCOPED_TRACE(dir);
-        ScopedPath only(dir.string());
+        ScopedEnv only("PATH", dir.string());
         EXPECT_THROW(_probe_ffprobe(file), IoError);
         expect_meta(probe_video(file), file, NTSC_29_97_FALLBACK);
     }

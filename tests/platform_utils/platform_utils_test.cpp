@@ -18,45 +18,8 @@ namespace {
 namespace fs = std::filesystem;
 using raze::test::TempDir;
 
-// Sets (or with nullopt unsets) one environment variable for a scope.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, std::optional<std::string> value) : name_(name)
-    {
-        if (const char* old = std::getenv(name)) old_ = old;
-        set(value);
-    }
-    ~ScopedEnv() { set(old_); }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-private:
-    void set(const std::optional<std::string>& value)
-    {
-        if (value) {
-            ::setenv(name_, value->c_str(), 1);
-        } else {
-            ::unsetenv(name_);
-        }
-    }
-    const char* name_;
-    std::optional<std::string> old_;
-};
-
-// Changes the working folder for a scope.
-class ScopedCwd {
-public:
-    explicit ScopedCwd(const fs::path& folder) : old_(fs::current_path())
-    {
-        fs::current_path(folder);
-    }
-    ~ScopedCwd() { fs::current_path(old_); }
-    ScopedCwd(const ScopedCwd&) = delete;
-    ScopedCwd& operator=(const ScopedCwd&) = delete;
-
-private:
-    fs::path old_;
-};
+using raze::test::ScopedEnv;
+using raze::test::ScopedWorkingDir;
 
 std::string read_text(const fs::path& path)
 {
@@ -104,7 +67,7 @@ TEST(LogDir, FollowsEachPlatformsRules)
 TEST(LogDir, RelativeStateHomeStaysRelativeToTheWorkingFolder)
 {
     TempDir tmp;
-    ScopedCwd cwd(tmp.path());
+    ScopedWorkingDir cwd(tmp.path());
     const Environment env{"", "state/../local", tmp / "home"};
     EXPECT_EQ(log_dir_for(Platform::other, env), fs::path("state/../local/ruvevovivir/logs"));
     EXPECT_TRUE(fs::is_directory(tmp / "local" / "ruvevovivir" / "logs"));
@@ -212,7 +175,7 @@ TEST_F(Reveal, StartsEachPlatformsFileManager)
 
 TEST_F(Reveal, ResolvesARelativePathAgainstTheWorkingFolder)
 {
-    ScopedCwd cwd(tmp_ / "folder");
+    ScopedWorkingDir cwd(tmp_ / "folder");
     EXPECT_TRUE(reveal_in_file_manager_on(Platform::macos, "../folder//./clip.aaf"));
     EXPECT_EQ(first_call(),
               (std::vector<std::string>{"open", "-R", (tmp_ / "folder" / "clip.aaf").string()}));

@@ -9,6 +9,43 @@
 
 namespace raze::test {
 
+namespace {
+
+void set_env(const char* name, const std::optional<std::string>& value)
+{
+    if (value) {
+        ::setenv(name, value->c_str(), 1);
+    } else {
+        ::unsetenv(name);
+    }
+}
+
+}  // namespace
+
+ScopedEnv::ScopedEnv(const char* name, const std::optional<std::string>& value) : name_(name)
+{
+    if (const char* old = std::getenv(name)) {
+        old_ = old;
+    }
+    set_env(name_, value);
+}
+
+ScopedEnv::~ScopedEnv()
+{
+    set_env(name_, old_);
+}
+
+ScopedWorkingDir::ScopedWorkingDir(const std::filesystem::path& folder)
+    : old_(std::filesystem::current_path())
+{
+    std::filesystem::current_path(folder);
+}
+
+ScopedWorkingDir::~ScopedWorkingDir()
+{
+    std::filesystem::current_path(old_);
+}
+
 void run_ffmpeg(const std::vector<std::string>& args)
 {
     std::vector<std::string> full{"-y", "-v", "error", "-nostdin"};
