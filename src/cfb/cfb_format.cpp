@@ -119,14 +119,19 @@ std::uint32_t link_siblings(std::vector<DirectoryEntry>& directory,
     return link_range(directory, siblings, 0, red_depth);
 }
 
+void throw_too_large()
+{
+    throw InvalidValueError(
+        "The data is too large for a compound file with 4096-byte sectors (16 TiB).");
+}
+
 FatPlan plan_fat(std::uint64_t other_sectors)
 {
     FatPlan plan;
     for (;;) {
         const std::uint64_t total = other_sectors + plan.fat_sectors + plan.difat_sectors;
         if (total > std::uint64_t{MAXREGSECT} + 1) {
-            throw InvalidValueError(
-                "The data is too large for a compound file with 4096-byte sectors (16 TiB).");
+            throw_too_large();
         }
         const std::uint64_t fat = ceil_div(total, FAT_ENTRIES_PER_SECTOR);
         const std::uint64_t difat =

@@ -69,6 +69,9 @@ int compare_names(std::string_view a, std::string_view b);
 std::uint32_t link_siblings(std::vector<DirectoryEntry>& directory,
                             std::span<const std::uint32_t> siblings);
 
+// InvalidValueError for data beyond the sector numbers of a version 4 file.
+[[noreturn]] void throw_too_large();
+
 // How many FAT and DIFAT sectors a file needs when `other_sectors` sectors
 // hold everything else: the FAT must also cover its own sectors and the DIFAT
 // sectors, and the DIFAT lists the FAT sectors beyond the header's 109.

@@ -1,3 +1,7 @@
+// The writer and its State in one file of about 500 lines: State is the
+// writer's whole bookkeeping (sectors placed, FAT, mini stream, directory) and
+// every member below works on it, so splitting the file would only expose it.
+
 #include "cfb/compound_file_writer.h"
 
 #include <cerrno>
@@ -113,8 +117,7 @@ struct CompoundFileWriter::State {
             return ENDOFCHAIN;
         }
         if (fat.size() + count > std::uint64_t{MAXREGSECT} + 1) {
-            throw InvalidValueError(
-                "The data is too large for a compound file with 4096-byte sectors (16 TiB).");
+            throw_too_large();
         }
         const auto first = static_cast<std::uint32_t>(fat.size());
         for (std::uint64_t i = 1; i < count; ++i) {
