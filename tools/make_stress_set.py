@@ -39,7 +39,7 @@ short_shot.
 Joins: a D-frame dissolve is ffmpeg's xfade (fade, or fadeblack for a dip) over
 D+1 frames from frame s-1, the last wholly outgoing one: frame s+j-1 is j/(D+1)
 of the way to the incoming shot, frame e = s+D is wholly incoming. Only the
-blended frames are taken from xfade's output (it drops a blended frame when the
+blended frames are taken from xfade's output (it can drop a blended frame when the
 outgoing stream ends inside the transition). A shot's length counts every frame
 it shows, blended ones included.
 Repeated-frame cadences come from the fps filter: a shot made at 15, 12 or 24
@@ -344,7 +344,7 @@ def shot_chain(g: Graph, shot: dict, extra: tuple, label: str, size: tuple, rate
     """Writes the chain that gives `label`: the shot's frames at rate and size,
     timestamps 0, 1, 2, ... in 1/rate, and (before, after) extra frames for
     xfade: one before, under the dissolve's first, wholly outgoing frame; after,
-    frames xfade reads past the end of a dissolve (without them it drops the
+    frames xfade reads past the end of a dissolve (without them it can drop the
     last blended frame)."""
     w, h = size
     n = shot["frames"] + sum(extra)
@@ -383,12 +383,12 @@ def shot_chain(g: Graph, shot: dict, extra: tuple, label: str, size: tuple, rate
         steps = [f"[{i}:v]setsar=1"] + photo_motion(shot["motion"], n, extra, w, h, r)
     else:
         steps = [pattern_source(shot["source"], w, h, r)]
-    for name, first, last in effects(fx):
+    for effect, first, last in effects(fx):
         during = f"enable='between(n,{first + extra},{last + extra})'"
-        if name == "flash":
+        if effect == "flash":
             steps.append("lutyuv=y='min(255,val*1.5+90)':u='128+(val-128)*0.4':v='128+(val-128)*0.4'"
                          f":{during}")
-        elif name == "title":
+        elif effect == "title":
             steps.append(f"drawtext=font=Sans:text='THE ROAD WEST':fontsize={h // 9}:fontcolor=white"
                          f":x=(w-tw)/2:y=(h-th)/2:{during}")
     g.chains.append(",".join(steps + [tail]))
@@ -585,11 +585,11 @@ def truth_of(name: str, clip: tuple, placed: list, joins: list, length: int) -> 
             negatives.append({"type": f"cadence_{shot['cadence']}", "frames": pure, "shot": k})
         if "wfm" in shot["fx"]:
             negatives.append({"type": "whole_frame_motion", "frames": pure, "shot": k})
-        for name, a, b in effects(shot["fx"]):
-            if name in ("flash", "title"):
-                neg({"flash": "flash", "title": "title_text"}[name], a, b + 1)  # and the frame after
+        for effect, a, b in effects(shot["fx"]):
+            if effect in ("flash", "title"):
+                neg({"flash": "flash", "title": "title_text"}[effect], a, b + 1)  # and the frame after
             else:
-                neg(name.removeprefix("neg:"), a, b)
+                neg(effect.removeprefix("neg:"), a, b)
         motion = shot.get("motion", "")
         if motion.startswith("whip@"):
             _, a, b = effects([motion])[0]
