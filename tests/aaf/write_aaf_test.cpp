@@ -304,5 +304,24 @@ TEST(WriteAaf, FailuresLeaveNoTemporaryFile)
     EXPECT_FALSE(std::filesystem::exists(dir.path().string() + ".partial"));
 }
 
+TEST(WriteAaf, MissingTemporaryFolderIsNamed)
+{
+    test::TempDir dir;
+    const auto missing = dir / "no such folder";
+    {
+        TemporaryFolder temporary;
+        set_environment("TMPDIR", missing.string());
+        try {
+            write_aaf((dir / "out.aaf").string(), picture_24(), WORKED_EDITS, {2});
+            ADD_FAILURE() << "no error without a temporary folder";
+        } catch (const IoError& error) {
+            EXPECT_EQ(std::string(error.what()), "The temporary folder " + missing.string() +
+                                                     " does not exist. Create it, or set TMPDIR "
+                                                     "to an existing folder.");
+        }
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir / "out.aaf"));
+}
+
 }  // namespace
 }  // namespace raze::aaf
