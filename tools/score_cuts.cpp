@@ -173,7 +173,8 @@ int main(int argc, char** argv)
         try {
             edits =
                 raze::pipeline::detect_cuts(video.string(), raze::base::CONTENT_DETECTOR_THRESHOLD,
-                                            [&](std::int64_t, std::int64_t) { ++frames; });
+                                            [&](std::int64_t, std::int64_t) { ++frames; })
+                    .edits;
         } catch (const std::exception& e) {
             std::cerr << video.string() << ": " << e.what() << "\n";
             return 1;

@@ -6,6 +6,7 @@
 #include "aaf/pro_tools_profile.h"
 #include "aaf/silence.h"
 #include "base/config.h"
+#include "base/frame_rate.h"
 #include "errors/errors.h"
 #include "platform_utils/platform_utils.h"
 #include "platform_utils/temp_file.h"
@@ -28,12 +29,30 @@ base::Rational _audio_rate()
 namespace {
 
 constexpr std::string_view COMPOSITION_NAME = "Raze Dudodov Output";
+constexpr std::string_view TIMECODE_SLOT_NAME = "Timecode";
 constexpr std::string_view DEFAULT_MEDIA_PREFIX = "Raze Dudodov Silence ";
 
 // Identification of our files: this program's name and version.
 aaf_writer::Identity identity()
 {
     return {std::string(base::COMPANY_NAME), std::string(base::APP_NAME), "1.0", 1, 0};
+}
+
+// The composition's timecode: the picture's start as a frame count of the
+// label's nominal rate, over the picture's frames at its exact rate.
+struct TimecodeTrack {
+    base::Rational edit_rate;
+    std::int64_t start = 0;
+    std::uint16_t fps = 0;
+    bool drop = false;
+    std::int64_t length = 0;
+};
+
+TimecodeTrack timecode_track_of(const base::VideoMeta& meta)
+{
+    const auto rate = base::FrameRate::from_label(meta.fps_string);
+    return {rate.rate(), rate.from_timecode(meta.start_tc, meta.drop_frame),
+            static_cast<std::uint16_t>(rate.nominal()), meta.drop_frame, meta.duration_frames};
 }
 
 }  // namespace
@@ -62,10 +81,15 @@ aaf_writer::Component _make_sequence(aaf_writer::AafFile& file, const RegionList
 
 void write_aaf(const std::string& output_path, const base::VideoMeta& meta,
                const std::vector<base::Edit>& edits, const std::vector<int>& overlap_selections,
-               const std::optional<std::string>& media_name)
+               const std::optional<std::string>& media_name, bool timecode_track)
 {
     if (overlap_selections.empty()) {
         throw InvalidValueError("At least one overlap selection is required.");
+    }
+    // Readers refuse, or fail on, a zero-length master and empty tracks.
+    if (meta.total_samples <= 0) {
+        throw InvalidValueError("The picture has no length, so there is nothing to place guide "
+                                "tracks on.");
     }
     const base::Rational edit_rate = _audio_rate();
     const std::int64_t total_samples = meta.total_samples;
@@ -79,6 +103,8 @@ void write_aaf(const std::string& output_path, const base::VideoMeta& meta,
         track_definitions.emplace_back(std::move(a), track_name(size, "A"));
         track_definitions.emplace_back(std::move(b), track_name(size, "B"));
     }
+    const std::optional<TimecodeTrack> timecode =
+        timecode_track ? std::optional(timecode_track_of(meta)) : std::nullopt;
 
     platform_utils::TemporaryFile wave("ruvevovivir_silence_", ".wav");
     wave.write(generate_silent_wav(total_samples, base::SAMPLE_RATE, base::MASTER_CHANNELS,
@@ -93,12 +119,15 @@ void write_aaf(const std::string& output_path, const base::VideoMeta& meta,
             auto source_mob = file.create_source_mob();
             file.set_name(source_mob, name);
             file.add_mob(source_mob);
-            file.import_wave_essence(source_mob, wave.path(), edit_rate);
+            // The slot names that Pro Tools' own exports carry: none on the
+            // file's essence, the media's name on the master clip.
+            file.set_slot_name(file.import_wave_essence(source_mob, wave.path(), edit_rate), "");
 
             auto master_mob = file.create_master_mob();
             file.set_name(master_mob, name);
             file.add_mob(master_mob);
             auto master_slot = file.create_timeline_slot(master_mob, edit_rate, 1);
+            file.set_slot_name(master_slot, name);
             auto master_clip = file.create_source_clip();
             file.set_length(master_clip, total_samples);
             file.set_start_time(master_clip, 0);
@@ -113,6 +142,13 @@ void write_aaf(const std::string& output_path, const base::VideoMeta& meta,
                 auto slot = file.create_timeline_slot(composition, edit_rate, slot_id++);
                 file.set_slot_name(slot, label);
                 file.set_segment(slot, _make_sequence(file, regions, master_mob, 1));
+            }
+            if (timecode) {
+                auto slot = file.create_timeline_slot(composition, timecode->edit_rate, slot_id);
+                file.set_slot_name(slot, TIMECODE_SLOT_NAME);
+                file.set_physical_track_number(slot, 1);
+                file.set_segment(slot, file.create_timecode(timecode->start, timecode->fps,
+                                                            timecode->drop, timecode->length));
             }
         });
 }

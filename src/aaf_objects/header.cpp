@@ -149,4 +149,11 @@ Object& content_storage_of(Object& root)
     return *header_of(root).get<StrongRef>(Header_Content.pid).object;
 }
 
+void add_data_definition(Object& root, const Definition& definition)
+{
+    auto& dictionary = *header_of(root).get<StrongRef>(Header_Dictionary.pid).object;
+    add_unless_present(dictionary.get<StrongRefSet>(Dictionary_DataDefinitions.pid),
+                       make_definition(classes::DataDefinition, definition));
+}
+
 }  // namespace raze::aaf_objects

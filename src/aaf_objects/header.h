@@ -37,4 +37,8 @@ ObjectPtr make_file_root(const Identity& identity, const Auid& product_id,
 Object& header_of(Object& root);
 Object& content_storage_of(Object& root);
 
+// Adds a DataDefinition to the Dictionary under `root`, unless one with its
+// identification is there already.
+void add_data_definition(Object& root, const Definition& definition);
+
 }  // namespace raze::aaf_objects

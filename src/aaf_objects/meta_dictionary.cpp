@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "aaf_objects/model.h"
 #include "aaf_objects/values.h"
 
 namespace raze::aaf_objects {
@@ -238,6 +239,31 @@ ObjectPtr make_meta_dictionary()
     meta->set(ClassDefinitions, std::move(classes));
     meta->set(TypeDefinitions, std::move(types));
     return meta;
+}
+
+const ClassDefinition& timecode_class_definition()
+{
+    static const ClassDefinition definition{
+        classes::Timecode.name,
+        classes::Timecode.id,
+        auid("0d010101-0101-0300-060e-2b3402060101"),  // Segment
+        true,
+        {
+            {"Start", auid("07020103-0105-0000-060e-2b3401010102"), pids::Timecode_Start.pid,
+             auid("01012001-0000-0000-060e-2b3401040101"), false, false},  // aafPositionType
+            {"FPS", auid("04040101-0206-0000-060e-2b3401010102"), pids::Timecode_FPS.pid,
+             auid("01010200-0000-0000-060e-2b3401040101"), false, false},  // aafUInt16
+            {"Drop", auid("04040101-0500-0000-060e-2b3401010101"), pids::Timecode_Drop.pid,
+             auid("01040100-0000-0000-060e-2b3401040101"), false, false},  // Boolean
+        }};
+    return definition;
+}
+
+void add_class_definition(Object& root, const ClassDefinition& definition)
+{
+    auto& meta = *root.get<StrongRef>(pids::Root_MetaDictionary.pid).object;
+    add_unless_present(meta.get<StrongRefSet>(ClassDefinitions.pid),
+                       make_class_definition(definition));
 }
 
 }  // namespace raze::aaf_objects

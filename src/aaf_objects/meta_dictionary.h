@@ -78,7 +78,16 @@ const std::vector<TypeDefinition>& type_definitions();
 WeakTarget class_definition_target();
 WeakTarget type_definition_target();
 
-// The MetaDictionary object with every class and type definition.
+// The MetaDictionary object with every class and type definition of the
+// tables.
 ObjectPtr make_meta_dictionary();
+
+// The Timecode class (AAF object model v1.1), which the tables lack: a file
+// defines it only when it holds a Timecode.
+const ClassDefinition& timecode_class_definition();
+
+// Adds `definition` to the ClassDefinitions of the MetaDictionary under
+// `root`, unless a class with its identification is there already.
+void add_class_definition(Object& root, const ClassDefinition& definition);
 
 }  // namespace raze::aaf_objects

@@ -34,6 +34,7 @@ inline constexpr ClassId TimelineMobSlot{auid("0d010101-0101-3b00-060e-2b3402060
 inline constexpr ClassId Sequence{auid("0d010101-0101-0f00-060e-2b3402060101"), "Sequence"};
 inline constexpr ClassId Filler{auid("0d010101-0101-0900-060e-2b3402060101"), "Filler"};
 inline constexpr ClassId SourceClip{auid("0d010101-0101-1100-060e-2b3402060101"), "SourceClip"};
+inline constexpr ClassId Timecode{auid("0d010101-0101-1400-060e-2b3402060101"), "Timecode"};
 inline constexpr ClassId EssenceData{auid("0d010101-0101-2300-060e-2b3402060101"), "EssenceData"};
 inline constexpr ClassId PCMDescriptor{auid("0d010101-0101-4800-060e-2b3402060101"),
                                        "PCMDescriptor"};
@@ -100,6 +101,10 @@ inline constexpr PropertyId Sequence_Components{0x1001, "Components"};
 inline constexpr PropertyId SourceReference_SourceID{0x1101, "SourceID"};
 inline constexpr PropertyId SourceReference_SourceMobSlotID{0x1102, "SourceMobSlotID"};
 inline constexpr PropertyId SourceClip_StartTime{0x1201, "StartTime"};
+// Timecode.
+inline constexpr PropertyId Timecode_Start{0x1501, "Start"};
+inline constexpr PropertyId Timecode_FPS{0x1502, "FPS"};
+inline constexpr PropertyId Timecode_Drop{0x1503, "Drop"};
 // EssenceData.
 inline constexpr PropertyId EssenceData_MobID{0x2701, "MobID"};
 inline constexpr PropertyId EssenceData_Data{0x2702, "Data"};
@@ -129,6 +134,7 @@ WeakTarget codec_definition_target();
 // "Codec Definitions").
 inline constexpr Auid DataDef_Sound = auid("01030202-0200-0000-060e-2b3404010101");
 inline constexpr Auid DataDef_LegacySound = auid("78e1ebe1-6cef-11d2-807d-006008143e6f");
+inline constexpr Auid DataDef_Timecode = auid("01030201-0100-0000-060e-2b3404010101");
 inline constexpr Auid CodecDef_PCM = auid("90ac17c8-e3e2-4596-9e9e-a6dd1c70c892");
 inline constexpr Auid OperationalPattern_EditProtocol =
     auid("0d011201-0100-0000-060e-2b3404010105");

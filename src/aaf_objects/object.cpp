@@ -1,5 +1,6 @@
 #include "aaf_objects/object.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace raze::aaf_objects {
@@ -38,6 +39,16 @@ ObjectPtr make_object(const Auid& class_id, std::string class_name)
     object->class_id = class_id;
     object->class_name = std::move(class_name);
     return object;
+}
+
+void add_unless_present(StrongRefSet& set, ObjectPtr element)
+{
+    const auto& key = element->get<Data>(set.key_pid).bytes;
+    const bool present =
+        std::any_of(set.objects.begin(), set.objects.end(), [&](const auto& known) {
+            return known->template get<Data>(set.key_pid).bytes == key;
+        });
+    if (!present) set.objects.push_back(std::move(element));
 }
 
 }  // namespace raze::aaf_objects

@@ -111,4 +111,7 @@ private:
 
 ObjectPtr make_object(const Auid& class_id, std::string class_name);
 
+// Adds `element` to `set` unless an element with the same key is there.
+void add_unless_present(StrongRefSet& set, ObjectPtr element);
+
 }  // namespace raze::aaf_objects

@@ -5,6 +5,7 @@
 
 #include "aaf_objects/file_writer.h"
 #include "aaf_objects/header.h"
+#include "aaf_objects/meta_dictionary.h"
 #include "aaf_objects/model.h"
 #include "aaf_objects/values.h"
 #include "base/wide_math.h"
@@ -118,7 +119,7 @@ void AafFile::add_mob(Mob mob)
     loose_mobs_.erase(found);
 }
 
-void AafFile::import_wave_essence(Mob source_mob, const std::filesystem::path& wave_path,
+Slot AafFile::import_wave_essence(Mob source_mob, const std::filesystem::path& wave_path,
                                   Rational edit_rate)
 {
     const wave::WaveInfo essence = wave::read_wave_info(wave_path);
@@ -162,7 +163,8 @@ void AafFile::import_wave_essence(Mob source_mob, const std::filesystem::path& w
     set_start_time(clip, 0);
     clip.object->set(SourceReference_SourceMobSlotID, Data{uint32_value(0)});
     clip.object->set(SourceReference_SourceID, Data{std::string(32, '\0')});
-    set_segment(create_timeline_slot(source_mob, edit_rate, 1), std::move(clip));
+    const Slot slot = create_timeline_slot(source_mob, edit_rate, 1);
+    set_segment(slot, std::move(clip));
 
     auto data = make_object(classes::EssenceData.id, classes::EssenceData.name);
     data->set(EssenceData_Data,
@@ -171,6 +173,7 @@ void AafFile::import_wave_essence(Mob source_mob, const std::filesystem::path& w
     content_storage_of(*root_)
         .get<StrongRefSet>(ContentStorage_EssenceData.pid)
         .objects.push_back(std::move(data));
+    return slot;
 }
 
 Slot AafFile::create_timeline_slot(Mob mob, Rational edit_rate, std::uint32_t slot_id)
@@ -190,6 +193,11 @@ Slot AafFile::create_timeline_slot(Mob mob, Rational edit_rate, std::uint32_t sl
 void AafFile::set_slot_name(Slot slot, std::string_view name)
 {
     slot.object->set(MobSlot_SlotName, Data{string_value(name)});
+}
+
+void AafFile::set_physical_track_number(Slot slot, std::uint32_t number)
+{
+    slot.object->set(MobSlot_PhysicalTrackNumber, Data{uint32_value(number)});
 }
 
 void AafFile::set_segment(Slot slot, Component segment)
@@ -223,6 +231,21 @@ Component AafFile::create_source_clip()
     clip.object->set(Component_Length, Data{int64_value(0)});
     clip.object->set(Component_DataDefinition, sound_definition());
     return clip;
+}
+
+Component AafFile::create_timecode(std::int64_t start, std::uint16_t fps, bool drop,
+                                   std::int64_t length)
+{
+    add_class_definition(*root_, timecode_class_definition());
+    add_data_definition(*root_, {DataDef_Timecode, "DataDef_Timecode", "Timecode data"});
+    Component timecode{make_object(classes::Timecode.id, classes::Timecode.name)};
+    timecode.object->set(Timecode_Drop, Data{bool_value(drop)});
+    timecode.object->set(Timecode_FPS, Data{uint16_value(fps)});
+    timecode.object->set(Timecode_Start, Data{int64_value(start)});
+    timecode.object->set(Component_Length, Data{int64_value(length)});
+    timecode.object->set(Component_DataDefinition,
+                         WeakRef{data_definition_target(), auid_value(DataDef_Timecode)});
+    return timecode;
 }
 
 void AafFile::set_length(Component& component, std::int64_t length)

@@ -14,7 +14,8 @@
 
 // The operations that the guide-track builder needs from an AAF writer:
 // mobs, timeline slots, Sequences, Fillers and SourceClips of data kind
-// Sound, and embedded PCM essence imported from a WAVE file.
+// Sound, Timecode segments, and embedded PCM essence imported from a WAVE
+// file.
 namespace raze::aaf_writer {
 
 // Who writes the file: the Header's Identification.
@@ -69,21 +70,31 @@ public:
     // source mob's embedded essence (EssenceData with the mob's MobID, its
     // "Data" stream holding the samples without the WAVE header), gives the
     // mob a PCMDescriptor and timeline slot 1 at `edit_rate` whose segment
-    // is a Sound SourceClip as long as the WAVE. The samples are copied from
-    // the WAVE file when the AAF file is completed, so the file must stay
-    // until then. Throws IoError for a file that is not a readable PCM WAVE.
-    void import_wave_essence(Mob source_mob, const std::filesystem::path& wave_path,
+    // is a Sound SourceClip as long as the WAVE; returns that slot. The
+    // samples are copied from the WAVE file when the AAF file is completed,
+    // so the file must stay until then. Throws IoError for a file that is not
+    // a readable PCM WAVE.
+    Slot import_wave_essence(Mob source_mob, const std::filesystem::path& wave_path,
                              Rational edit_rate);
 
     // A new TimelineMobSlot at the end of the mob's slots, with Origin 0 and
     // a PhysicalTrackNumber counting the mob's slots from 1.
     Slot create_timeline_slot(Mob mob, Rational edit_rate, std::uint32_t slot_id);
     void set_slot_name(Slot slot, std::string_view name);
+    // Track numbers count per data kind: a timecode slot numbered 1 is its
+    // mob's primary timecode.
+    void set_physical_track_number(Slot slot, std::uint32_t number);
     void set_segment(Slot slot, Component segment);
 
     Component create_sequence(std::int64_t length);
     Component create_filler();
     Component create_source_clip();
+    // A Timecode segment of data kind Timecode covering `length` edit units:
+    // `start` is the timecode of its first frame as a frame count at `fps`
+    // timecode frames per second, counted drop-frame when `drop`. Its first
+    // use makes the file define the Timecode class and DataDef_Timecode.
+    Component create_timecode(std::int64_t start, std::uint16_t fps, bool drop,
+                              std::int64_t length);
     void set_length(Component& component, std::int64_t length);
     void set_start_time(Component& source_clip, std::int64_t start_time);
     // The clip plays slot `slot_id` of `mob`, stored by its MobID.

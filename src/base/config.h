@@ -25,7 +25,9 @@ inline const std::vector<int> DEFAULT_OVERLAPS{2};
 
 // Ordered tables: the order is part of the data (first-match scans and the
 // window's frame-rate list walk them front to back).
-inline constexpr std::array<std::pair<std::string_view, Rational>, 7> FPS_RATES{{
+// The high rates come after "30", so that every first-match scan finds for
+// the lower rates what it found before they were added.
+inline constexpr std::array<std::pair<std::string_view, Rational>, 12> FPS_RATES{{
     {"15", {15, 1}},
     {"23.976", {24000, 1001}},
     {"24", {24, 1}},
@@ -33,9 +35,14 @@ inline constexpr std::array<std::pair<std::string_view, Rational>, 7> FPS_RATES{
     {"29.97 NDF", {30000, 1001}},
     {"29.97 DF", {30000, 1001}},
     {"30", {30, 1}},
+    {"48", {48, 1}},
+    {"50", {50, 1}},
+    {"59.94 NDF", {60000, 1001}},
+    {"59.94 DF", {60000, 1001}},
+    {"60", {60, 1}},
 }};
 
-inline constexpr std::array<std::pair<std::string_view, int>, 7> FPS_NOMINAL{{
+inline constexpr std::array<std::pair<std::string_view, int>, 12> FPS_NOMINAL{{
     {"15", 15},
     {"23.976", 24},
     {"24", 24},
@@ -43,6 +50,11 @@ inline constexpr std::array<std::pair<std::string_view, int>, 7> FPS_NOMINAL{{
     {"29.97 NDF", 30},
     {"29.97 DF", 30},
     {"30", 30},
+    {"48", 48},
+    {"50", 50},
+    {"59.94 NDF", 60},
+    {"59.94 DF", 60},
+    {"60", 60},
 }};
 
 inline constexpr double CONTENT_DETECTOR_THRESHOLD = 27.0;

@@ -16,9 +16,13 @@ using wide::floor_div;
 using wide::floor_mod;
 using wide::Int128;
 
-// Drop-frame counting skips two frame numbers at the start of every minute
-// except each tenth (SMPTE ST 12-1); the same two for any nominal rate.
-constexpr std::int64_t DROPPED_PER_MINUTE = 2;
+// Drop-frame counting skips frame numbers at the start of every minute
+// except each tenth (SMPTE ST 12-1): four at a nominal 60, two at 30 and, by
+// the same rule, two at any other nominal rate.
+std::int64_t dropped_per_minute(std::int64_t nominal)
+{
+    return nominal == 60 ? 4 : 2;
+}
 
 std::string known_labels()
 {
@@ -112,7 +116,7 @@ std::string FrameRate::to_timecode(std::int64_t frame_index, bool drop_frame) co
         minutes = floor_mod<std::int64_t>(q, 60);
         hours = floor_div<std::int64_t>(q, 60);
     } else {
-        const std::int64_t D = DROPPED_PER_MINUTE;
+        const std::int64_t D = dropped_per_minute(n);
         const std::int64_t M = n * 60;           // frames in a full minute
         const std::int64_t T = n * 600 - 9 * D;  // frames in ten minutes
         const std::int64_t H = 6 * T;            // frames in an hour
@@ -163,7 +167,7 @@ std::int64_t FrameRate::from_timecode(const TimecodeFields& fields, bool drop_fr
     Int128 index = (h * 3600 + m * 60 + s) * nominal_ + f;
     if (drop_frame) {
         const Int128 minutes = h * 60 + m;
-        index -= DROPPED_PER_MINUTE * (minutes - floor_div<Int128>(minutes, 10));
+        index -= dropped_per_minute(nominal_) * (minutes - floor_div<Int128>(minutes, 10));
     }
     return checked(index, "The timecode");
 }

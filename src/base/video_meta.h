@@ -11,12 +11,12 @@ namespace raze::base {
 // and start_tc after probing; the other fields keep their probed values.
 struct VideoMeta {
     std::string path;        // exactly as the caller passed it
-    std::string fps_string;  // a label of FPS_RATES
+    std::string fps_string;  // a label of FPS_RATES; empty when none has the probed rate
     Rational fps_rational;   // the rate as probed, not reduced
     bool drop_frame = false;
     std::string start_tc;
     std::int64_t duration_frames = 0;
-    std::int64_t total_samples = 0;  // duration_frames at 48 kHz, by fps_string
+    std::int64_t total_samples = 0;  // duration_frames at 48 kHz, by fps_string (0 without one)
 };
 
 }  // namespace raze::base

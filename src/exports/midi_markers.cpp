@@ -59,30 +59,32 @@ std::uint32_t delta_ticks(std::int64_t from, std::int64_t to)
 // 5-6 (24, 25, 30 drop-frame, 30) and the start timecode's hours (within a
 // day), minutes, seconds, frames and hundredths of a frame. 23.976 and 29.97
 // count timecode as 24 and 30 do; 15 fps has no type of its own and is
-// written as 30 with every frame counted twice, which is the same time.
+// written as 30 with every frame counted twice, which is the same time; 48,
+// 50 and 60 fps are written as 24, 25 and 30 with every frame counted half,
+// the odd ones half a frame on. Drop-frame at 60 skips twice the frame
+// numbers that it skips at 30, so it is 30 drop-frame.
 std::string smpte_offset(const base::VideoMeta& meta)
 {
     const auto rate = base::FrameRate::from_label(meta.fps_string);
     const base::TimecodeFields fields =
         base::parse_timecode(rate.to_timecode(start_frame_index(meta), meta.drop_frame));
     const std::int64_t nominal = rate.nominal();
+    const std::int64_t counted = nominal == 15 ? 30 : nominal >= 48 ? nominal / 2 : nominal;
     int type = 3;
-    int frame_scale = 1;
-    if (nominal == 24) {
+    if (counted == 24) {
         type = 0;
-    } else if (nominal == 25) {
+    } else if (counted == 25) {
         type = 1;
-    } else if (nominal == 30 && meta.drop_frame) {
+    } else if (meta.drop_frame && (nominal == 30 || nominal == 60)) {
         type = 2;
-    } else if (nominal == 15) {
-        frame_scale = 2;
     }
+    const std::int64_t frames = fields[3] * counted;
     std::string bytes;
     bytes += static_cast<char>(type << 5 | fields[0] % 24);
     bytes += static_cast<char>(fields[1]);
     bytes += static_cast<char>(fields[2]);
-    bytes += static_cast<char>(fields[3] * frame_scale);
-    bytes += '\0';
+    bytes += static_cast<char>(frames / nominal);
+    bytes += static_cast<char>(frames % nominal * 100 / nominal);
     return bytes;
 }
 

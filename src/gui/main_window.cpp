@@ -334,9 +334,7 @@ void MainWindow::_set_video(const QString& path)
     try {
         const auto meta = pipeline::probe_video(path.toStdString());
         const int index = _fps_combo->findText(qstr(meta.fps_string), Qt::MatchExactly);
-        if (index >= 0) {
-            _fps_combo->setCurrentIndex(index);
-        }
+        _fps_combo->setCurrentIndex(std::max(index, 0));  // "Auto" when no label has the rate
         _df_check->setChecked(meta.drop_frame);
         _tc_edit->setText(qstr(meta.start_tc));
     } catch (const std::exception&) {

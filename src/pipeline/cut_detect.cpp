@@ -18,6 +18,8 @@ namespace {
 using scene_detect::FrameNumber;
 using scene_detect::FrameTime;
 using scene_detect::Position;
+namespace wide = base::wide;
+using wide::Int128;
 
 // Seconds from numeric text; NaN when the text is not a number.
 double seconds_from_text(const std::string& text)
@@ -35,6 +37,12 @@ std::int64_t frames_from_seconds(double seconds, double fps)
     }
     throw InvalidValueError("A position of " + std::to_string(seconds) +
                             " seconds is out of range.");
+}
+
+std::int64_t checked_frames(Int128 frames)
+{
+    if (const auto narrowed = wide::narrow(frames)) return *narrowed;
+    throw InvalidValueError("A frame position of the video is out of range.");
 }
 
 }  // namespace
@@ -77,8 +85,37 @@ std::vector<base::Edit> edits_from_scenes(const scene_detect::SceneList& scenes,
     return edits;
 }
 
-std::vector<base::Edit> detect_cuts(const std::string& video_path, double threshold,
-                                    const CutProgressFn& on_progress)
+std::vector<std::int64_t> _grid_positions(const std::vector<std::optional<std::int64_t>>& times,
+                                          base::Rational time_base, base::Rational stream_rate,
+                                          base::Rational grid_rate)
+{
+    const auto positive = [](base::Rational r) { return r.num > 0 && r.den > 0; };
+    if (times.size() < 2 || !positive(time_base) || !positive(grid_rate) ||
+        std::any_of(times.begin(), times.end(), [](const auto& t) { return !t; })) {
+        return {};
+    }
+    const std::int64_t first = *times.front();
+    // Frames from the first to time t on the grid of `rate`, exactly.
+    const auto on_grid = [&](std::int64_t t, base::Rational rate) {
+        return wide::div_round_half_even(Int128{t - first} * time_base.num * rate.num,
+                                         Int128{time_base.den} * rate.den);
+    };
+    bool counted = positive(stream_rate);
+    for (std::size_t k = 0; counted && k < times.size(); ++k) {
+        counted = on_grid(*times[k], stream_rate) == static_cast<Int128>(k);
+    }
+    if (counted) return {};
+
+    const std::int64_t last = *times.back();
+    const std::int64_t before_last = *times[times.size() - 2];
+    std::vector<std::int64_t> positions;
+    for (const auto& t : times) positions.push_back(checked_frames(on_grid(*t, grid_rate)));
+    positions.push_back(checked_frames(on_grid(last + (last - before_last), grid_rate)));
+    return positions;
+}
+
+CutDetection detect_cuts(const std::string& video_path, double threshold,
+                         const CutProgressFn& on_progress, std::optional<base::Rational> grid_rate)
 {
     scene_detect::FrameSource video(video_path);
     scene_detect::SceneDetector run;
@@ -87,16 +124,29 @@ std::vector<base::Edit> detect_cuts(const std::string& video_path, double thresh
     const auto rate = video.frame_rate();
     const double fps =
         rate.num > 0 ? static_cast<double>(rate.num) / static_cast<double>(rate.den) : 0.0;
-    if (on_progress) {
-        const auto duration = video.duration();
-        const std::int64_t total = duration ? _as_frames(*duration, fps) : 0;
-        run.detect(video, [&](const scene_detect::Picture&, const Position& position) {
-            on_progress(_as_frames(position, fps), total);
-        });
-    } else {
-        run.detect(video);
+    const auto duration = video.duration();
+    const std::int64_t total = on_progress && duration ? _as_frames(*duration, fps) : 0;
+    std::vector<std::optional<std::int64_t>> times;
+    run.detect(video, [&](const scene_detect::Picture&, const Position& position) {
+        times.push_back(video.presentation_time());
+        if (on_progress) on_progress(_as_frames(position, fps), total);
+    });
+
+    CutDetection found{edits_from_scenes(run.scene_list(), fps), run.frames_seen()};
+    const auto grid = _grid_positions(times, video.time_base(), rate, grid_rate.value_or(rate));
+    if (!grid.empty()) {
+        // Scene bounds count decoded frames, from 0 to the number decoded.
+        const auto place = [&](std::int64_t frame) {
+            return grid[static_cast<std::size_t>(
+                std::clamp<std::int64_t>(frame, 0, static_cast<std::int64_t>(times.size())))];
+        };
+        for (auto& edit : found.edits) {
+            edit.start_frame = place(edit.start_frame);
+            edit.end_frame = place(edit.end_frame);
+        }
+        found.frame_count = grid.back();
     }
-    return edits_from_scenes(run.scene_list(), fps);
+    return found;
 }
 
 }  // namespace raze::pipeline

@@ -2,11 +2,13 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "base/config.h"
 #include "base/edit.h"
+#include "base/rational.h"
 
 // Finds the picture edits of a video, hard cuts and dissolves, with the scene
 // detector.
@@ -16,8 +18,22 @@ namespace raze::pipeline {
 // exception thrown from it ends detection and leaves detect_cuts unchanged.
 using CutProgressFn = std::function<void(std::int64_t current, std::int64_t total)>;
 
-std::vector<base::Edit> detect_cuts(const std::string& video_path,
-                                    double threshold = base::CONTENT_DETECTOR_THRESHOLD,
-                                    const CutProgressFn& on_progress = {});
+// What one pass over a picture found.
+struct CutDetection {
+    std::vector<base::Edit> edits;
+    // The picture's length in frames, found by decoding it whatever its
+    // container claims: the frames decoded, or for a picture whose frames do
+    // not come at a constant rate, its duration on the frame grid.
+    std::int64_t frame_count = 0;
+};
+
+// Positions count the frames decoded. When the frames do not come at the
+// stream's constant rate (variable-rate pictures, phone footage), a frame's
+// position is instead its presentation time on the grid of `grid_rate`
+// (absent: the stream's own rate), so that an edit lands where it is seen.
+CutDetection detect_cuts(const std::string& video_path,
+                         double threshold = base::CONTENT_DETECTOR_THRESHOLD,
+                         const CutProgressFn& on_progress = {},
+                         std::optional<base::Rational> grid_rate = std::nullopt);
 
 }  // namespace raze::pipeline

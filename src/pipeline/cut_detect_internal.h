@@ -1,9 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "base/edit.h"
+#include "base/rational.h"
 #include "scene_detect/position.h"
 #include "scene_detect/scene_detector.h"
 
@@ -20,5 +22,15 @@ std::int64_t _as_frames(const scene_detect::Position& value, double fps);
 // before the previous one's end, a dissolve over the frames between them
 // otherwise; sorted by start frame, ties in scene order.
 std::vector<base::Edit> edits_from_scenes(const scene_detect::SceneList& scenes, double fps);
+
+// The positions on the grid of `grid_rate` of decoded frames presented at
+// `times` (units of `time_base`, in presentation order): each frame's time
+// since the first, rounded half to even, and last the picture's end (the last
+// frame lasting as long as the one before it). Empty when frames are counted
+// instead: every frame at its index on the grid of `stream_rate` (within half
+// a frame), fewer than two frames, or a time or a rate missing.
+std::vector<std::int64_t> _grid_positions(const std::vector<std::optional<std::int64_t>>& times,
+                                          base::Rational time_base, base::Rational stream_rate,
+                                          base::Rational grid_rate);
 
 }  // namespace raze::pipeline

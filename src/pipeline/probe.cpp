@@ -250,8 +250,11 @@ base::VideoMeta _probe_ffprobe(const std::string& path)
         // Multiplied first, then divided, in double precision.
         meta.duration_frames =
             round_frames(seconds * static_cast<double>(num) / static_cast<double>(den));
+        // Without a label there is no timebase yet: the run asks for one.
         meta.total_samples =
-            base::FrameRate::from_label(meta.fps_string).to_samples(meta.duration_frames);
+            meta.fps_string.empty()
+                ? 0
+                : base::FrameRate::from_label(meta.fps_string).to_samples(meta.duration_frames);
         meta.start_tc = _extract_start_tc(info, video_stream, meta.fps_string, meta.drop_frame);
         return meta;
     } catch (const json::exception& error) {
@@ -315,7 +318,7 @@ std::string _detect_fps_string(std::int64_t num, std::int64_t den)
             return std::string(label);
         }
     }
-    return "24";
+    return {};
 }
 
 bool _detect_drop_frame(const nlohmann::json& info, const nlohmann::json& video_stream)

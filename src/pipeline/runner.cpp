@@ -10,6 +10,7 @@
 #include "aaf/builder.h"
 #include "base/config.h"
 #include "base/file_names.h"
+#include "base/frame_rate.h"
 #include "pipeline/cut_detect.h"
 #include "pipeline/probe.h"
 #include "pipeline/runner_internal.h"
@@ -65,6 +66,17 @@ long long _detection_percent(std::int64_t current, std::int64_t total)
     return 10 + static_cast<long long>(std::nearbyint(std::clamp(share, -1e6, 1e6)));
 }
 
+std::string _unsupported_rate_message(base::Rational rate)
+{
+    std::string fps =
+        fmt::format("{:.3f}", static_cast<double>(rate.num) / static_cast<double>(rate.den));
+    fps.erase(fps.find_last_not_of('0') + 1);
+    if (fps.back() == '.') fps.pop_back();
+    return fmt::format("Unsupported frame rate {}/{} ({} fps). Choose the picture's frame rate in "
+                       "the list.",
+                       rate.num, rate.den, fps);
+}
+
 std::string _group_digits(std::int64_t value)
 {
     const std::string digits = std::to_string(value);
@@ -90,7 +102,17 @@ SpotResults run_pipeline(const SpotConfig& config, const ProgressFn& on_progress
 
     report(on_progress, "Reading video metadata\u2026", 2);
     base::VideoMeta meta = probe_video(config.video_path);
+    const std::string probed_label = meta.fps_string;
     apply_corrections(config, meta);
+    // Everything that can be refused without the picture is refused before
+    // the long decoding pass.
+    if (meta.fps_string.empty()) {
+        throw InvalidValueError(_unsupported_rate_message(meta.fps_rational));
+    }
+    const auto rate = base::FrameRate::from_label(meta.fps_string);
+    if (config.timecode_track) {
+        base::parse_timecode(meta.start_tc);
+    }
     check_cancel(cancel_check);
 
     report(on_progress, "Detecting cuts\u2026", 10);
@@ -101,18 +123,41 @@ SpotResults run_pipeline(const SpotConfig& config, const ProgressFn& on_progress
                _detection_percent(current, total));
         check_cancel(cancel_check);
     };
-    std::vector<base::Edit> edits =
-        detect_cuts(config.video_path, base::CONTENT_DETECTOR_THRESHOLD, cut_progress);
+    CutDetection found =
+        detect_cuts(config.video_path, base::CONTENT_DETECTOR_THRESHOLD, cut_progress, rate.rate());
     check_cancel(cancel_check);
 
+    // The decoded picture, not its container's claim, gives the length. The
+    // samples count at the probed label, as the probe counts them; at the
+    // run's label only when the probe found none.
+    if (found.frame_count <= 0) {
+        throw InvalidValueError("The video has no picture frames: " + config.video_path);
+    }
+    std::string note;
+    if (found.frame_count != meta.duration_frames || probed_label.empty()) {
+        if (std::abs(found.frame_count - meta.duration_frames) > 1) {
+            note =
+                fmt::format("The picture has {} frames, not the {} that its file gives; the "
+                            "tracks follow the frames decoded.",
+                            _group_digits(found.frame_count), _group_digits(meta.duration_frames));
+            report(on_progress, note, 70);
+        }
+        meta.duration_frames = found.frame_count;
+        meta.total_samples =
+            base::FrameRate::from_label(probed_label.empty() ? meta.fps_string : probed_label)
+                .to_samples(found.frame_count);
+    }
+
     report(on_progress, "Writing AAF\u2026", 78);
-    aaf::write_aaf(config.output_path, meta, edits, sizes);
+    aaf::write_aaf(config.output_path, meta, found.edits, sizes, std::nullopt,
+                   config.timecode_track);
     std::vector<std::string> track_names = tracks_for_selections(sizes);
     report(on_progress,
-           fmt::format("Done \u2014 {} edits, {} tracks", edits.size(), track_names.size()), 100);
+           fmt::format("Done \u2014 {} edits, {} tracks", found.edits.size(), track_names.size()),
+           100);
 
-    return SpotResults{std::move(meta), std::move(edits), config.output_path,
-                       std::move(track_names)};
+    return SpotResults{std::move(meta), std::move(found.edits), config.output_path,
+                       std::move(track_names), std::move(note)};
 }
 
 std::vector<std::string> tracks_for_selections(const std::vector<int>& overlap_selections)

@@ -20,13 +20,17 @@ struct SpotConfig {
     std::optional<std::string> fps_string;  // corrections of the probed values
     std::optional<bool> drop_frame;
     std::optional<std::string> start_tc;
+    // "Start at picture timecode": the composition also carries a timecode
+    // track that starts at the (corrected) start timecode.
+    bool timecode_track = false;
 };
 
 struct SpotResults {
-    base::VideoMeta meta;
+    base::VideoMeta meta;  // with the decoded length when the probe's was wrong
     std::vector<base::Edit> edits;
     std::string output_path;
-    std::vector<std::string> track_names;
+    std::vector<std::string> track_names;  // the guide tracks, never the timecode track
+    std::string note;  // for the user when the picture's length is not what its file claims
 };
 
 using CancelledError = raze::CancelledError;

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "base/rational.h"
+
 // The runner's steps, for its tests.
 namespace raze::pipeline {
 
@@ -18,5 +20,9 @@ long long _detection_percent(std::int64_t current, std::int64_t total);
 
 // Decimal digits with a comma between groups of three: 1234567 -> "1,234,567".
 std::string _group_digits(std::int64_t value);
+
+// The error for a probed rate that no label has: "Unsupported frame rate 20/1
+// (20 fps). Choose the picture's frame rate in the list."
+std::string _unsupported_rate_message(base::Rational rate);
 
 }  // namespace raze::pipeline

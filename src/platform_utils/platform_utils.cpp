@@ -25,13 +25,6 @@ namespace {
 
 #ifdef _WIN32
 
-// The wide environment, so that values outside the local code page survive.
-std::string environment_variable(const char* name)
-{
-    const wchar_t* value = _wgetenv(fs::path(name).c_str());
-    return value ? path_to_utf8(fs::path(value)) : std::string();
-}
-
 fs::path home_folder()
 {
     const wchar_t* profile = _wgetenv(L"USERPROFILE");
@@ -39,12 +32,6 @@ fs::path home_folder()
 }
 
 #else
-
-std::string environment_variable(const char* name)
-{
-    const char* value = std::getenv(name);
-    return value ? std::string(value) : std::string();
-}
 
 // HOME, or the password database when HOME is unset or empty.
 fs::path home_folder()
@@ -70,6 +57,18 @@ fs::path base_or(const std::string& variable, const fs::path& fallback)
 }
 
 }  // namespace
+
+std::string environment_variable(const char* name)
+{
+#ifdef _WIN32
+    // The wide environment, so that values outside the local code page survive.
+    const wchar_t* value = _wgetenv(fs::path(name).c_str());
+    return value ? path_to_utf8(fs::path(value)) : std::string();
+#else
+    const char* value = std::getenv(name);
+    return value ? std::string(value) : std::string();
+#endif
+}
 
 fs::path path_from_utf8(const std::string& text)
 {

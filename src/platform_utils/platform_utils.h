@@ -26,6 +26,9 @@ bool reveal_in_file_manager(const std::string& path);
 std::filesystem::path path_from_utf8(const std::string& text);
 std::string path_to_utf8(const std::filesystem::path& path);
 
+// An environment variable as UTF-8 text; empty when it is not set.
+std::string environment_variable(const char* name);
+
 // Asks the system to back the `size` bytes at `data`, not yet touched, with
 // large pages where it offers them (Linux transparent huge pages): a buffer of
 // hundreds of megabytes then fills with a few hundred page faults instead of

@@ -5,12 +5,31 @@
 #include <system_error>
 
 #include "errors/errors.h"
+#include "platform_utils/platform_utils.h"
 
 namespace raze::platform_utils {
 
 namespace {
 
 constexpr int ATTEMPTS = 100;
+
+// Where the standard library looks for the temporary folder, first set first
+// (libstdc++ and libc++; GetTempPath on Windows).
+#ifdef _WIN32
+constexpr const char* FOLDER_VARIABLES[] = {"TMP", "TEMP", "USERPROFILE"};
+#else
+constexpr const char* FOLDER_VARIABLES[] = {"TMPDIR", "TMP", "TEMP", "TEMPDIR"};
+#endif
+
+// The folder that the library was told to use, for a report that it is not
+// there; the library's own error names none.
+std::string folder_looked_for()
+{
+    for (const char* name : FOLDER_VARIABLES) {
+        if (std::string value = environment_variable(name); !value.empty()) return value;
+    }
+    return {};
+}
 
 std::string unique_part()
 {
@@ -27,9 +46,10 @@ std::filesystem::path temporary_folder()
     std::error_code error;
     auto folder = std::filesystem::temp_directory_path(error);
     if (error || !std::filesystem::is_directory(folder, error)) {
-        const std::string named = folder.empty() ? "" : " " + folder.string();
-        throw IoError("The temporary folder" + named +
-                      " does not exist. Create it, or set TMPDIR to an existing folder.");
+        const std::string looked_for = folder.empty() ? folder_looked_for() : folder.string();
+        const std::string named = looked_for.empty() ? "" : " " + looked_for;
+        throw IoError("The temporary folder" + named + " does not exist. Create it, or set " +
+                      FOLDER_VARIABLES[0] + " to an existing folder.");
     }
     return folder;
 }

@@ -92,6 +92,7 @@ FrameSource::FrameSource(const std::string& path, int threads) : path_(path)
         throw IoError("\"" + path_ + "\" has a video stream without a picture size.");
     }
 
+    time_base_ = {stream->time_base.num, stream->time_base.den};
     AVRational rate = av_guess_frame_rate(format, stream, nullptr);
     if (rate.num > 0 && rate.den > 0) rate_ = {rate.num, rate.den};
 
@@ -150,6 +151,13 @@ bool FrameSource::next_frame()
             fail("Decoding failed at frame " + std::to_string(index_) + " of", code);
         }
     }
+}
+
+std::optional<std::int64_t> FrameSource::presentation_time() const
+{
+    const std::int64_t time = frame_->best_effort_timestamp;
+    if (time == AV_NOPTS_VALUE) return std::nullopt;
+    return time;
 }
 
 void FrameSource::scale_into(Picture& picture)

@@ -41,6 +41,10 @@ public:
     // the frame it decoded is frame_index(). Throws IoError when decoding fails.
     bool next_frame();
     std::int64_t frame_index() const { return index_ - 1; }
+    // When the frame from the last next_frame() is presented, in time_base()
+    // units; nothing when the stream does not say.
+    std::optional<std::int64_t> presentation_time() const;
+    base::Rational time_base() const { return time_base_; }
 
     // Scales the frame from the last next_frame() into `picture` (reusing its
     // storage).
@@ -68,6 +72,7 @@ private:
     bool draining_ = false;
     std::int64_t index_ = 0;
     base::Rational rate_{0, 1};
+    base::Rational time_base_{0, 1};
     std::optional<Position> duration_;
     int analysis_width_ = 0;
     int analysis_height_ = 0;

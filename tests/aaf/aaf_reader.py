@@ -3,7 +3,8 @@
 
   aaf_reader.py FILE                structural dump as stable text
   aaf_reader.py FILE --json         the same as JSON: header, identifications,
-                                    mobs (with Slots, Segment, Components,
+                                    mobs (with Slots, Segment, Components or
+                                    a Timecode's Start, FPS and Drop,
                                     EssenceDescription; a SourceID is the
                                     position of its mob in "mobs", or null)
                                     and essence_data
@@ -61,6 +62,7 @@ PID = dict(
     timeline_edit_rate=0x4B01, timeline_origin=0x4B02,
     component_data_definition=0x0201, component_length=0x0202,
     sequence_components=0x1001,
+    timecode_start=0x1501, timecode_fps=0x1502, timecode_drop=0x1503,
     source_id=0x1101, source_mob_slot_id=0x1102, source_clip_start_time=0x1201,
     essence_data_mob_id=0x2701, essence_data_data=0x2702,
 )
@@ -82,7 +84,8 @@ DESCRIPTOR_PIDS = [
 CLASS_NAMES = {
     "0D010101-0101-%s00-060E-2B3402060101" % code: name
     for code, name in [
-        ("09", "Filler"), ("0F", "Sequence"), ("11", "SourceClip"), ("18", "ContentStorage"),
+        ("09", "Filler"), ("0F", "Sequence"), ("11", "SourceClip"), ("14", "Timecode"),
+        ("18", "ContentStorage"),
         ("1B", "DataDefinition"), ("1F", "CodecDefinition"), ("20", "ContainerDefinition"),
         ("22", "Dictionary"), ("23", "EssenceData"), ("2F", "Header"), ("30", "Identification"),
         ("35", "CompositionMob"), ("36", "MasterMob"), ("37", "SourceMob"),
@@ -276,6 +279,12 @@ def i64(raw):
     return struct.unpack("<q", raw)[0]
 
 
+def boolean(raw):
+    if raw not in (b"\x00", b"\x01"):
+        raise AafError(f"{raw.hex()} is not a stored Boolean")
+    return raw == b"\x01"
+
+
 def rational(raw):
     return "%d/%d" % struct.unpack("<ii", raw)
 
@@ -321,6 +330,10 @@ def read_file(path, check_zero):
             total = sum(c["Length"] for c in out["Components"])
             if total != out["Length"]:
                 out["ComponentsLength"] = total
+        elif obj.class_name == "Timecode":
+            out["Start"] = obj.get(PID["timecode_start"], i64)
+            out["FPS"] = obj.get(PID["timecode_fps"], u16)
+            out["Drop"] = obj.get(PID["timecode_drop"], boolean)
         elif obj.has(PID["source_id"]):
             out["StartTime"] = obj.get(PID["source_clip_start_time"], i64)
             out["SourceID"] = reference(obj)

@@ -29,6 +29,7 @@ base::VideoMeta picture_24(std::int64_t frames = 200)
     base::VideoMeta meta;
     meta.fps_string = "24";
     meta.fps_rational = {24, 1};
+    meta.start_tc = "01:00:00:00";
     meta.duration_frames = frames;
     meta.total_samples = frames * 2000;
     return meta;
@@ -126,11 +127,13 @@ TEST(WriteAaf, WorkedExampleReadsBackAsLaidOut)
     ASSERT_EQ(mobs.size(), 3u);
     EXPECT_EQ(mobs[0]["class"], "SourceMob");
     EXPECT_EQ(mobs[0]["Name"], "Silence");
+    EXPECT_EQ(mobs[0]["Slots"][0]["SlotName"], "");
     EXPECT_EQ(mobs[0]["Slots"][0]["Segment"]["class"], "SourceClip");
     EXPECT_EQ(mobs[0]["Slots"][0]["Segment"]["Length"], 400000);
     EXPECT_EQ(mobs[0]["EssenceDescription"]["Length"], 400000);
     EXPECT_EQ(mobs[1]["class"], "MasterMob");
     EXPECT_EQ(mobs[1]["Name"], "Silence");
+    EXPECT_EQ(mobs[1]["Slots"][0]["SlotName"], "Silence");
     const auto& master_clip = mobs[1]["Slots"][0]["Segment"];
     EXPECT_EQ(master_clip["Length"], 400000);
     EXPECT_EQ(master_clip["SourceID"], 0);
@@ -252,16 +255,6 @@ TEST(WriteAaf, NoEditsGiveOneClipAndOneGap)
         {"Spots - 2 Frame Overlap B", {{"Filler", 400000}}},
     };
     EXPECT_EQ(tracks_of(read_back(dir / "plain.aaf")["mobs"][2]), expected);
-
-    // An empty picture: an empty master, a clip of length 0 and an empty track.
-    write_aaf((dir / "empty.aaf").string(), picture_24(0), {}, {2}, "Silence");
-    const auto aaf = read_back(dir / "empty.aaf");
-    const std::vector<Track> empty{
-        {"Spots - 2 Frame Overlap A", {{"SourceClip", 0}}},
-        {"Spots - 2 Frame Overlap B", {}},
-    };
-    EXPECT_EQ(tracks_of(aaf["mobs"][2]), empty);
-    EXPECT_EQ(aaf["essence_data"][0]["Size"], 0);
 }
 
 TEST(WriteAaf, MissingOrEmptyMediaNameGivesTheDatedDefault)
@@ -290,10 +283,17 @@ TEST(WriteAaf, FailuresLeaveNoTemporaryFile)
     }
     EXPECT_FALSE(std::filesystem::exists(dir / "none.aaf"));
 
+    // Readers refuse, or fail on, a zero-length master and empty tracks.
+    EXPECT_THROW(write_aaf((dir / "empty.aaf").string(), picture_24(0), {}, {2}),
+                 InvalidValueError);
     auto unknown_rate = picture_24();
-    unknown_rate.fps_string = "48";
+    unknown_rate.fps_string = "47";
     EXPECT_THROW(write_aaf((dir / "rate.aaf").string(), unknown_rate, WORKED_EDITS, {2}),
                  LookupError);
+    auto bad_start = picture_24();
+    bad_start.start_tc = "1:00:00";
+    EXPECT_THROW(write_aaf((dir / "tc.aaf").string(), bad_start, WORKED_EDITS, {2}, "S", true),
+                 InvalidValueError);
     // An output folder that does not exist, and a folder in place of the file.
     EXPECT_THROW(write_aaf((dir / "missing" / "x.aaf").string(), picture_24(), WORKED_EDITS, {2}),
                  IoError);
@@ -302,6 +302,79 @@ TEST(WriteAaf, FailuresLeaveNoTemporaryFile)
     // Nor an incomplete AAF file.
     EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
     EXPECT_FALSE(std::filesystem::exists(dir.path().string() + ".partial"));
+}
+
+TEST(WriteAaf, MissingTemporaryFolderIsNamed)
+{
+    test::TempDir dir;
+    const auto missing = dir / "no such folder";
+    {
+        TemporaryFolder temporary;
+        set_environment("TMPDIR", missing.string());
+        try {
+            write_aaf((dir / "out.aaf").string(), picture_24(), WORKED_EDITS, {2});
+            ADD_FAILURE() << "no error without a temporary folder";
+        } catch (const IoError& error) {
+            EXPECT_EQ(std::string(error.what()), "The temporary folder " + missing.string() +
+                                                     " does not exist. Create it, or set TMPDIR "
+                                                     "to an existing folder.");
+        }
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir / "out.aaf"));
+}
+
+// The composition's primary timecode: the start as a frame count at the
+// label's nominal rate (drop-frame counted with the flag), over the picture's
+// frames at its exact rate; the guide tracks stay as they are.
+TEST(WriteAaf, TimecodeTrackStartsAtThePicturesTimecode)
+{
+    struct Case {
+        std::string label;
+        bool drop_frame;
+        std::string start_tc;
+        std::int64_t start;
+        int fps;
+        std::string edit_rate;
+    };
+    const Case cases[] = {
+        {"23.976", false, "01:00:00:00", 86400, 24, "24000/1001"},
+        {"25", false, "10:00:00:00", 900000, 25, "25/1"},
+        {"29.97 NDF", true, "01:00:00;00", 107892, 30, "30000/1001"},
+        {"29.97 NDF", false, "01:00:00;00", 108000, 30, "30000/1001"},
+        {"59.94 NDF", true, "00:59:59;28", 215752, 60, "60000/1001"},
+        {"50", false, "00:00:00:00", 0, 50, "50/1"},
+    };
+    test::TempDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label + " " + c.start_tc);
+        auto meta = picture_24();
+        meta.fps_string = c.label;
+        meta.drop_frame = c.drop_frame;
+        meta.start_tc = c.start_tc;
+        const auto out = dir / "timecode.aaf";
+        write_aaf(out.string(), meta, {}, {2}, "Silence", true);
+        const auto slots = read_back(out)["mobs"][2]["Slots"];
+        ASSERT_EQ(slots.size(), 3u);
+        const auto& slot = slots[2];
+        EXPECT_EQ(slot["SlotName"], "Timecode");
+        EXPECT_EQ(slot["SlotID"], 3);
+        EXPECT_EQ(slot["PhysicalTrackNumber"], 1);
+        EXPECT_EQ(slot["EditRate"], c.edit_rate);
+        const auto& timecode = slot["Segment"];
+        EXPECT_EQ(timecode["class"], "Timecode");
+        EXPECT_EQ(timecode["DataDefinition"], "DataDef_Timecode");
+        EXPECT_EQ(timecode["Length"], 200);
+        EXPECT_EQ(timecode["Start"], c.start);
+        EXPECT_EQ(timecode["FPS"], c.fps);
+        EXPECT_EQ(timecode["Drop"], c.drop_frame);
+    }
+
+    // The option adds that slot and changes no other.
+    write_aaf((dir / "on.aaf").string(), picture_24(), WORKED_EDITS, {2}, "Silence", true);
+    write_aaf((dir / "off.aaf").string(), picture_24(), WORKED_EDITS, {2}, "Silence");
+    auto with = read_back(dir / "on.aaf")["mobs"][2]["Slots"];
+    with.erase(2);
+    EXPECT_EQ(with, read_back(dir / "off.aaf")["mobs"][2]["Slots"]);
 }
 
 }  // namespace

@@ -7,13 +7,15 @@
 namespace raze::base {
 namespace {
 
-TEST(Config, FirstMatchFor2997IsNonDropLabel)
+TEST(Config, FirstMatchForNtscRatesIsNonDropLabel)
 {
-    auto it = std::find_if(FPS_RATES.begin(), FPS_RATES.end(), [](const auto& e) {
-        return e.second == Rational{30000, 1001};
-    });
-    ASSERT_NE(it, FPS_RATES.end());
-    EXPECT_EQ(it->first, "29.97 NDF");
+    for (const auto& [rate, label] : {std::pair{Rational{30000, 1001}, "29.97 NDF"},
+                                      std::pair{Rational{60000, 1001}, "59.94 NDF"}}) {
+        auto it = std::find_if(FPS_RATES.begin(), FPS_RATES.end(),
+                               [&](const auto& e) { return e.second == rate; });
+        ASSERT_NE(it, FPS_RATES.end());
+        EXPECT_EQ(it->first, label);
+    }
 }
 
 TEST(Config, OverlapLabels)

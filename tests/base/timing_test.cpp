@@ -45,6 +45,12 @@ TEST(Timing, FramesToSamplesRoundsOnceTiesToEven)
         {1, "15", 3200},
         {1, "25", 1920},
         {1, "30", 1600},
+        {1, "48", 1000},
+        {1, "50", 960},
+        {1, "60", 800},
+        {1, "59.94 NDF", 801},  // 800.8
+        {5, "59.94 DF", 4004},
+        {{1, 2}, "59.94 DF", 400},  // 400.4
         // Half an overlap of N = 1 to 6 frames at 29.97: N x 800.8 rounded.
         {{1, 2}, "29.97 DF", 801},
         {{2, 2}, "29.97 DF", 1602},
@@ -127,6 +133,16 @@ TEST(Timing, TimecodeTableBothDirections)
         {"24", true, 6 * (24 * 600 - 18), "01:00:00;00"},
         {"15", true, 900, "00:01:00;02"},
         {"30", true, 1800, "00:01:00;02"},
+        {"50", true, 3000, "00:01:00;02"},
+        // Four at a nominal 60, whatever the label.
+        {"59.94 DF", true, 3599, "00:00:59;59"},
+        {"59.94 DF", true, 3600, "00:01:00;04"},
+        {"59.94 DF", true, 35963, "00:09:59;59"},
+        {"59.94 DF", true, 35964, "00:10:00;00"},
+        {"59.94 DF", true, 215784, "01:00:00;00"},
+        {"59.94 DF", false, 215784, "00:59:56:24"},
+        {"59.94 NDF", true, 3600, "00:01:00;04"},
+        {"60", true, 3600, "00:01:00;04"},
         // Hours keep growing: the largest index still reads back.
         {"30", false, INT64_MAX_, "85401592933840:31:00:07"},
     };
@@ -149,6 +165,8 @@ TEST(Timing, TimecodeReadingIgnoresSeparatorsAndRanges)
         {"29.97 DF", true, 1798, "00:01:00;00"},
         {"29.97 DF", true, 1799, "00:01:00;01"},
         {"29.97 DF", true, 1798, "00:00:59;28"},
+        {"59.94 DF", true, 3596, "00:01:00;00"},
+        {"59.94 DF", true, 3599, "00:01:00;03"},
         {"24", false, 45, "00:00:00:45"},
         {"24", false, -86400, "-01:00:00:00"},
         {"24", false, 86400 - 1, "01:00:00:-1"},
@@ -167,6 +185,8 @@ TEST(Timing, TimecodeToAndFromSamples)
     EXPECT_EQ(tc_to_samples("01:00:00:00", "24"), 172800000);
     EXPECT_EQ(samples_to_tc(172800000, "24"), "01:00:00:00");
     EXPECT_EQ(samples_to_tc(172799827, "29.97 DF", true), "01:00:00;00");
+    EXPECT_EQ(tc_to_samples("01:00:00;00", "59.94 DF", true), 172799827);
+    EXPECT_EQ(tc_to_samples("01:00:00:00", "50"), 172800000);
     EXPECT_EQ(samples_to_tc(-1000, "24"), "00:00:00:00");  // -0.5 frame rounds to 0
     EXPECT_EQ(samples_to_tc(-1001, "24"), "-1:59:59:23");
 }

@@ -186,8 +186,8 @@ TEST_F(MainWindowTest, OpensWithItsFixedTextsAndLayout)
 
     QStringList fps;
     for (int i = 0; i < fps_combo()->count(); ++i) fps << fps_combo()->itemText(i);
-    EXPECT_EQ(fps,
-              QStringList({"Auto", "15", "23.976", "24", "25", "29.97 NDF", "29.97 DF", "30"}));
+    EXPECT_EQ(fps, QStringList({"Auto", "15", "23.976", "24", "25", "29.97 NDF", "29.97 DF", "30",
+                                "48", "50", "59.94 NDF", "59.94 DF", "60"}));
     EXPECT_EQ(fps_combo()->currentText(), "Auto");
 
     // Size 0 spans both rows of column 0; 1-3 and 4-6 fill columns 1-3 of rows 0 and 1.

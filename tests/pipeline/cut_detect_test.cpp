@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -111,6 +112,57 @@ TEST(EditsFromScenes, SecondsAreReadWithTheFrameRate)
     EXPECT_EQ(edits_from_scenes(scenes, 0.0), (std::vector<Edit>{hard(0), hard(0)}));
 }
 
+TEST(GridPositions, TimesCountOnlyWhenTheRateVaries)
+{
+    using Times = std::vector<std::optional<std::int64_t>>;
+    struct Case {
+        Times times;
+        base::Rational time_base, stream_rate, grid_rate;
+        std::vector<std::int64_t> positions;  // empty: frames are counted
+    };
+    const Case cases[] = {
+        // Steady at the stream's rate (jitter under half a frame), whatever the grid.
+        {{1000, 1040, 1081, 1119}, {1, 1000}, {25, 1}, {24, 1}, {}},
+        {{0, 1001, 2002}, {1, 30000}, {30000, 1001}, {30000, 1001}, {}},
+        // 10 fps, then 30: by time on the grid, the end one frame on.
+        {{0, 3, 6, 9, 10, 11}, {1, 30}, {30, 1}, {30, 1}, {0, 3, 6, 9, 10, 11, 12}},
+        {{0, 3, 6, 9, 10, 11}, {1, 30}, {30, 1}, {60000, 1001}, {0, 6, 12, 18, 20, 22, 24}},
+        // A stream rate that no frame follows, or none at all.
+        {{0, 100, 200, 300}, {1, 1000}, {90000, 1}, {30, 1}, {0, 3, 6, 9, 12}},
+        {{0, 100, 200}, {1, 1000}, {0, 1}, {10, 1}, {0, 1, 2, 3}},
+        // Nothing to go by.
+        {{0}, {1, 1000}, {25, 1}, {30, 1}, {}},
+        {{0, std::nullopt, 300}, {1, 1000}, {25, 1}, {30, 1}, {}},
+        {{0, 100, 300}, {0, 1}, {25, 1}, {30, 1}, {}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(_grid_positions(c.times, c.time_base, c.stream_rate, c.grid_rate), c.positions)
+            << "case index " << (&c - cases);
+    }
+}
+
+// Phone footage: 3 s of red at 10 fps, then a moving pattern and blue at 30
+// fps, cut at 3.0 s and 6.0 s. The cuts land at their times on a 30 fps grid,
+// not at their counts of frames (30 and 120 of 210).
+TEST(CutDetect, VariableRatePictureIsPlacedByTime)
+{
+    test::TempDir dir;
+    const auto clip = dir / "phone.mp4";
+    test::run_ffmpeg({"-f", "lavfi", "-i", "color=c=red:s=160x90:r=30:d=3", "-f", "lavfi", "-i",
+                      "testsrc2=s=160x90:r=30:d=3", "-f", "lavfi", "-i",
+                      "color=c=blue:s=160x90:r=30:d=3", "-filter_complex",
+                      "[0][1][2]concat=n=3,select='gte(t,3)+not(mod(n,3))',format=yuv420p",
+                      "-fps_mode", "vfr", "-c:v", "libx264", clip.string()});
+    for (const auto& grid : {std::optional<base::Rational>{}, std::optional<base::Rational>{30}}) {
+        const auto found = detect_cuts(clip.string(), base::CONTENT_DETECTOR_THRESHOLD, {}, grid);
+        EXPECT_EQ(found.edits, (std::vector<Edit>{hard(90), hard(180)}));
+        EXPECT_EQ(found.frame_count, 270);
+    }
+    const auto on_50 = detect_cuts(clip.string(), base::CONTENT_DETECTOR_THRESHOLD, {}, 50);
+    EXPECT_EQ(on_50.edits, (std::vector<Edit>{hard(150), hard(300)}));
+    EXPECT_EQ(on_50.frame_count, 450);
+}
+
 // Flat shots of dark or saturated colour are pictures, not black: the cuts on
 // either side of them stay two hard cuts and never merge into a dip to black.
 TEST(CutDetect, DarkColoursAreNotBlack)
@@ -150,7 +202,7 @@ TEST(CutDetect, DarkColoursAreNotBlack)
         args.insert(args.end(),
                     {"-filter_complex", graph, "-map", "[v]", "-c:v", "libx264", clip.string()});
         test::run_ffmpeg(args);
-        EXPECT_EQ(detect_cuts(clip.string()), c.edits) << c.shots[1];
+        EXPECT_EQ(detect_cuts(clip.string()).edits, c.edits) << c.shots[1];
     }
 }
 
@@ -201,7 +253,7 @@ TEST(CutDetect, DipsAndLongDissolvesAreOneEditEach)
         auto args = c.inputs_and_graph;
         args.insert(args.end(), {"-map", "[v]", "-c:v", "libx264", clip.string()});
         test::run_ffmpeg(args);
-        const auto edits = detect_cuts(clip.string());
+        const auto edits = detect_cuts(clip.string()).edits;
         ASSERT_EQ(edits.size(), c.dips.size()) << ::testing::PrintToString(edits);
         for (std::size_t i = 0; i < edits.size(); ++i) {
             EXPECT_EQ(edits[i].kind, "dissolve") << i;
@@ -233,7 +285,7 @@ TEST(CutDetect, MovingPicturesAreNotDissolves)
     for (const auto& shot : shots) {
         test::run_ffmpeg({"-f", "lavfi", "-i", shot, "-frames:v", "100", "-c:v", "libx264",
                           "-pix_fmt", "yuv420p", clip.string()});
-        EXPECT_EQ(detect_cuts(clip.string()), std::vector<Edit>{}) << shot;
+        EXPECT_EQ(detect_cuts(clip.string()).edits, std::vector<Edit>{}) << shot;
     }
 
     // A 10-frame fade from the scrolling pattern to colour bars, blending
@@ -242,7 +294,7 @@ TEST(CutDetect, MovingPicturesAreNotDissolves)
                       "smptebars=s=160x90:r=25:d=2", "-filter_complex",
                       "[0][1]xfade=transition=fade:duration=0.4:offset=1,format=yuv420p[v]", "-map",
                       "[v]", "-c:v", "libx264", clip.string()});
-    EXPECT_EQ(detect_cuts(clip.string()), std::vector<Edit>{dissolve(26, 35)});
+    EXPECT_EQ(detect_cuts(clip.string()).edits, std::vector<Edit>{dissolve(26, 35)});
 }
 
 // 126 frames at 25 fps, 160x90: a moving pattern; a cut at 30 to a flat
@@ -300,7 +352,9 @@ protected:
 TEST_F(CutDetectClip, FindsTheExactEdits)
 {
     const std::vector<Edit> expected{hard(30), hard(50), hard(56), dissolve(77, 86)};
-    EXPECT_EQ(detect_cuts(clip().string()), expected);
+    const auto found = detect_cuts(clip().string());
+    EXPECT_EQ(found.edits, expected);
+    EXPECT_EQ(found.frame_count, FRAMES);
 }
 
 TEST_F(CutDetectClip, ReportsEveryFrameOnceAndNeverAfterReturning)

@@ -120,6 +120,7 @@ protected:
             {"h264_24_5.mp4", {"49/2", h264}},
             {"h264_50.mp4", {"50", h264}},
             {"h264_60.mp4", {"60", h264}},
+            {"h264_5994.mp4", {"60000/1001", h264}},
             {"h264_12.mp4", {"12", h264}},
             {"raw_25.h264", {"25", {"-c:v", "libx264", "-f", "h264"}}},
         };
@@ -166,19 +167,25 @@ TEST_F(VideoMetaFiles, BothProbesReadRealFiles)
         {"mpeg2_25.mxf",
          {"25", {25, 1}, false, "10:00:00:00", 25, 48000},
          opencv_meta("25", {25, 1}, 25, 48000)},
-        // Rates outside the table: ffprobe labels them "24" but counts real
-        // frames; OpenCV takes the nearest label, the earlier one on a tie.
-        {"h264_24_5.mp4",
-         {"24", {49, 2}, false, "01:00:00:00", 25, 50000},
-         opencv_meta("24", {24, 1}, 25, 50000)},
+        // The high rates have labels of their own; 59.94 without a tag is
+        // not drop-frame (only the text 30000/1001 is).
         {"h264_50.mp4",
-         {"24", {50, 1}, false, "01:00:00:00", 50, 100000},
-         opencv_meta("30", {30, 1}, 50, 80000)},
+         {"50", {50, 1}, false, "01:00:00:00", 50, 48000},
+         opencv_meta("50", {50, 1}, 50, 48000)},
         {"h264_60.mp4",
-         {"24", {60, 1}, false, "01:00:00:00", 60, 120000},
-         opencv_meta("30", {30, 1}, 60, 96000)},
+         {"60", {60, 1}, false, "01:00:00:00", 60, 48000},
+         opencv_meta("60", {60, 1}, 60, 48000)},
+        {"h264_5994.mp4",
+         {"59.94 NDF", {60000, 1001}, false, "01:00:00:00", 60, 48048},
+         opencv_meta("59.94 NDF", {60000, 1001}, 60, 48048)},
+        // Rates outside the table: ffprobe gives no label (so no samples) but
+        // counts real frames; OpenCV takes the nearest label, the earlier one
+        // on a tie.
+        {"h264_24_5.mp4",
+         {"", {49, 2}, false, "01:00:00:00", 25, 0},
+         opencv_meta("24", {24, 1}, 25, 50000)},
         {"h264_12.mp4",
-         {"24", {12, 1}, false, "01:00:00:00", 12, 24000},
+         {"", {12, 1}, false, "01:00:00:00", 12, 0},
          opencv_meta("15", {15, 1}, 12, 38400)},
     };
     for (const auto& c : cases) {
@@ -297,12 +304,15 @@ TEST(VideoMetaFfprobe, ReadsJsonMembersOrFails)
         {"60000/2002 is not the text 30000/1001",
          R"({"streams":[{"codec_type":"video","r_frame_rate":"60000/2002","duration":"10.01"}]})",
          Expected{"29.97 NDF", {60000, 2002}, false, "01:00:00:00", 300, 480480}},
-        {"50/1 is labelled 24 and counted at 50",
+        {"50/1 is labelled 50",
          R"({"streams":[{"codec_type":"video","r_frame_rate":"50/1","duration":"2"}]})",
-         Expected{"24", {50, 1}, false, "01:00:00:00", 100, 200000}},
-        {"60/1 is labelled 24 and counted at 60",
-         R"({"streams":[{"codec_type":"video","r_frame_rate":"60/1","duration":"2"}]})",
-         Expected{"24", {60, 1}, false, "01:00:00:00", 120, 240000}},
+         Expected{"50", {50, 1}, false, "01:00:00:00", 100, 96000}},
+        {"60000/1001 is labelled 59.94 NDF",
+         R"({"streams":[{"codec_type":"video","r_frame_rate":"60000/1001","duration":"2.002"}]})",
+         Expected{"59.94 NDF", {60000, 1001}, false, "01:00:00:00", 120, 96096}},
+        {"20/1 has no label, so no samples, but its frames are counted",
+         R"({"streams":[{"codec_type":"video","r_frame_rate":"20/1","duration":"2"}]})",
+         Expected{"", {20, 1}, false, "01:00:00:00", 40, 0}},
         {"4.5 frames round to 4",
          R"({"streams":[{"codec_type":"video","r_frame_rate":"24/1","duration":"0.1875"}]})",
          Expected{"24", {24, 1}, false, "01:00:00:00", 4, 8000}},
@@ -325,9 +335,9 @@ TEST(VideoMetaFfprobe, ReadsJsonMembersOrFails)
          Expected{"25", {25, 1}, false, "01:00:00:00", 0, 0}},
         {"an absent rate is 24/1", R"({"streams":[{"codec_type":"video","duration":"1"}]})",
          Expected{"24", {24, 1}, false, "01:00:00:00", 24, 48000}},
-        {"0/1 is labelled 24 with no frames",
+        {"0/1 has no label and no frames",
          R"({"streams":[{"codec_type":"video","r_frame_rate":"0/1","duration":"1"}]})",
-         Expected{"24", {0, 1}, false, "01:00:00:00", 0, 0}},
+         Expected{"", {0, 1}, false, "01:00:00:00", 0, 0}},
         {"white space and signs around the numbers",
          "{\"streams\":[{\"codec_type\":\"video\",\"r_frame_rate\":\" +25 / 1\\t\",\"duration\":\" "
          "+0.1e1\\n\"}]}",
