@@ -20,6 +20,7 @@ struct SpotConfig {
     std::optional<std::string> fps_string;  // corrections of the probed values
     std::optional<bool> drop_frame;
     std::optional<std::string> start_tc;
+    bool timecode_track = false;  // also give the composition a timecode slot at start_tc
 };
 
 struct SpotResults {
