@@ -80,11 +80,11 @@ TEST_F(MainWindowTest, RunsReportSuccessThenFailureWithTheirColoursInView)
     EXPECT_TRUE(reveal()->isVisible());
 
     // The reveal button's opener cannot be started: the user is told why.
-    const QByteArray path = qgetenv("PATH");
-    test::TempDir empty;
-    qputenv("PATH", QByteArray::fromStdString(empty.path().string()));
-    QTest::mouseClick(reveal(), Qt::LeftButton);
-    qputenv("PATH", path);
+    {
+        test::TempDir empty;
+        test::ScopedEnv path("PATH", empty.path().string());
+        QTest::mouseClick(reveal(), Qt::LeftButton);
+    }
     ASSERT_EQ(script->calls.size(), 1u);
     EXPECT_EQ(script->calls[0].caption_or_title, "Show in Folder");
     EXPECT_TRUE(script->calls[0].dir_or_text.contains("xdg-utils"))

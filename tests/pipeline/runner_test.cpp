@@ -184,11 +184,12 @@ TEST_F(RunPipeline, OutputNamingTheVideoIsRefusedBeforeAnyWork)
     fs::create_symlink(video, out_.path() / "link.mp4");
     fs::create_hard_link(video, out_.path() / "hard.mp4");
     const std::string before = bytes_of(video);
+    test::ScopedWorkingDir here(folder);
     const std::vector<std::string> spellings{
         video.string(),
         (folder / "." / "clip.mp4").string(),
         (folder / "missing" / ".." / "clip.mp4").string(),  // resolved without "missing"
-        fs::relative(video).string(),
+        "./clip.mp4",
         (out_.path() / "link.mp4").string(),
         (out_.path() / "hard.mp4").string(),
     };
