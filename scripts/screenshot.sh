@@ -1,7 +1,11 @@
 #!/usr/bin/env bash
-# Pictures of the styled main window under a real X server (Xvfb): idle, with a
-# video dragged over it, with the video dropped, and after a run. Written to
-# out/screenshots/.
+# Pictures of the styled main window under a real X server (Xvfb), written to
+# out/screenshots/:
+#   idle.png, dragging.png, before-run.png, after-run.png   the window on a 1280x1024 screen
+#   small-screen.png   the whole 1366x768 screen after a run
+#   scaled.png         the whole 1920x1080 screen at 1.5x scaling after a run
+# The two screen pictures fail the script when the action button or the
+# outcome of the run is not in view.
 #   scripts/screenshot.sh            builds gui_screenshot into build/ first
 # Set RAZE_BUILD_DIR to use another build folder.
 set -euo pipefail
@@ -18,5 +22,12 @@ cmake --build "$build_dir" --target gui_screenshot
 mkdir -p "$out_dir"
 
 # xcb, not offscreen: the pictures show what a desktop user would see.
-QT_QPA_PLATFORM=xcb xvfb-run --auto-servernum --server-args="-screen 0 1280x1024x24" \
-  "$build_dir/tests/gui/gui_screenshot" "$out_dir"
+shoot() {
+  local screen=$1
+  shift
+  QT_QPA_PLATFORM=xcb xvfb-run --auto-servernum --server-args="-screen 0 ${screen}x24" \
+    "$build_dir/tests/gui/gui_screenshot" "$out_dir" "$@"
+}
+shoot 1280x1024
+shoot 1366x768 small-screen
+QT_SCALE_FACTOR=1.5 shoot 1920x1080 scaled

@@ -1,6 +1,6 @@
 #include "gui/application.h"
 
-#include "gui/crash_log.h"
+#include "gui/crash_log_internal.h"
 
 namespace raze::gui {
 
@@ -13,7 +13,7 @@ bool Application::notify(QObject* receiver, QEvent* event)
     try {
         return QApplication::notify(receiver, event);
     } catch (...) {
-        _report_uncaught();
+        report_uncaught();
         return false;
     }
 }

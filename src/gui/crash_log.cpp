@@ -12,6 +12,7 @@
 #include <cxxabi.h>
 #endif
 
+#include "gui/crash_log_internal.h"
 #include "platform_utils/platform_utils.h"
 
 namespace raze::gui {
@@ -65,11 +66,18 @@ std::string error_report()
     return call_chain() + error_line() + "\n";
 }
 
+// Looked up afresh for every record, so the folder is created again if it went.
+std::string log_file_path()
+{
+    return platform_utils::path_to_utf8(platform_utils::path_from_utf8(platform_utils::log_dir()) /
+                                        "ruvevovivir.log");
+}
+
 // Opened in text mode, so every "\n" becomes the platform's line ending.
 void append_record(const std::string& context, const std::string& report) noexcept
 {
     try {
-        std::ofstream file(platform_utils::path_from_utf8(_log_file_path()), std::ios::app);
+        std::ofstream file(platform_utils::path_from_utf8(log_file_path()), std::ios::app);
         file << "\n=== " << platform_utils::format_local_time("%Y-%m-%d %H:%M:%S") << " " << context
              << " ===\n"
              << report;
@@ -80,19 +88,13 @@ void append_record(const std::string& context, const std::string& report) noexce
 
 [[noreturn]] void on_terminate() noexcept
 {
-    _report_uncaught();
+    report_uncaught();
     std::abort();
 }
 
 }  // namespace
 
-std::string _log_file_path()
-{
-    return platform_utils::path_to_utf8(platform_utils::path_from_utf8(platform_utils::log_dir()) /
-                                        "ruvevovivir.log");
-}
-
-void _log_exception(const std::string& context) noexcept
+void log_exception(const std::string& context) noexcept
 {
     try {
         append_record(context, error_report());
@@ -101,7 +103,7 @@ void _log_exception(const std::string& context) noexcept
     }
 }
 
-void _report_uncaught() noexcept
+void report_uncaught() noexcept
 {
     try {
         std::string report = error_report();

@@ -2,6 +2,7 @@
 
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace raze::gui {
 
@@ -20,6 +21,16 @@ QString QtDialogs::save_file(QWidget* parent, const QString& caption, const QStr
 void QtDialogs::warning(QWidget* parent, const QString& title, const QString& text)
 {
     QMessageBox::warning(parent, title, text);
+}
+
+bool QtDialogs::confirm(QWidget* parent, const QString& title, const QString& text,
+                        const QString& accept)
+{
+    QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Cancel, parent);
+    QPushButton* accept_button = box.addButton(accept, QMessageBox::AcceptRole);
+    box.setDefaultButton(QMessageBox::Cancel);  // Return keeps the file
+    box.exec();
+    return box.clickedButton() == accept_button;
 }
 
 }  // namespace raze::gui

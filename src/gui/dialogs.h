@@ -19,6 +19,9 @@ public:
                               const QString& filter) = 0;
     // A warning box with its standard button.
     virtual void warning(QWidget* parent, const QString& title, const QString& text) = 0;
+    // A question whose answer is the button named `accept` or Cancel; true for `accept`.
+    virtual bool confirm(QWidget* parent, const QString& title, const QString& text,
+                         const QString& accept) = 0;
 };
 
 // The real dialogs: QFileDialog and QMessageBox.
@@ -29,6 +32,8 @@ public:
     QString save_file(QWidget* parent, const QString& caption, const QString& dir,
                       const QString& filter) override;
     void warning(QWidget* parent, const QString& title, const QString& text) override;
+    bool confirm(QWidget* parent, const QString& title, const QString& text,
+                 const QString& accept) override;
 };
 
 }  // namespace raze::gui

@@ -5,22 +5,15 @@
 
 #include <QMainWindow>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 
 #include "gui/dialogs.h"
+#include "gui/run_panel.h"
+#include "gui/window_cards.h"
 #include "gui/worker.h"
 
-class QCheckBox;
-class QComboBox;
-class QDropEvent;
-class QFrame;
-class QLabel;
-class QLineEdit;
-class QMimeData;
-class QProgressBar;
-class QPushButton;
 class QScrollArea;
-class QVBoxLayout;
 
 namespace raze::gui {
 
@@ -38,10 +31,6 @@ public:
     MainWindow(const MainWindow&) = delete;
     MainWindow& operator=(const MainWindow&) = delete;
 
-    // True when the first URL of the data is a local file with a supported
-    // video extension (compared in lower case).
-    static bool _video_event_ok(const QDropEvent* event);
-
 protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragLeaveEvent(QDragLeaveEvent* event) override;
@@ -49,11 +38,11 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    friend class MainWindowTest;  // the tests reach the widgets a user sees
+    friend class MainWindowTest;  // the tests reach the cards and the request of a run
 
     void _build_ui();
-    void _fit_window_to_content();
-    QFrame* _card(const QString& title);
+    void _connect_ui();
+    void _fit_to_content(bool grow_only);
     void _set_drag_over(bool on);
     void _on_browse();
     void _set_video(const QString& path);
@@ -61,37 +50,34 @@ private:
     void _on_out_browse();
     std::vector<int> _selected_overlaps() const;
     void _refresh_tracks_preview();
+    QString _start_tc_problem() const;
+    void _check_start_tc();
     void _on_go();
-    void _on_progress(const QString& label, int pct);
+    bool _confirm_replacing(const QString& output);
+    void _start_worker(pipeline::SpotConfig config);
+    void _on_cancel();
     void _on_done(const raze::pipeline::SpotResults& results);
     void _on_failed(const QString& message);
-    void _show_failure(const QString& text);
-    void _reveal_button(const QString& path);
-    void _reveal_in_finder();
-    void _reset_action();
 
     std::unique_ptr<Dialogs> _dialogs;
     // Parentless; cleared by QPointer once a finished worker has been deleted.
     QPointer<Worker> _worker;
     QString _video_path;
+    QString _probed_fps;  // the rate label of the chosen video; empty when unknown
+    // The default path last put into the output field: the field follows the
+    // overlap boxes and the video only while it still holds this text.
+    QString _suggested_output;
+    // Files this window wrote or was allowed to replace: not asked about again.
+    QSet<QString> _replace_confirmed;
 
-    QWidget* _content = nullptr;
-    QVBoxLayout* _root = nullptr;
-    QFrame* _drop = nullptr;
-    QLabel* _drop_label = nullptr;
-    QLabel* _path_label = nullptr;
-    std::vector<std::pair<int, QCheckBox*>> _overlap_checks;  // in the order of OVERLAP_CHOICES
-    QComboBox* _fps_combo = nullptr;
-    QCheckBox* _df_check = nullptr;
-    QLineEdit* _tc_edit = nullptr;
-    QLineEdit* _out_edit = nullptr;
-    QLabel* _tracks_preview = nullptr;
-    QPushButton* _go_btn = nullptr;
-    QProgressBar* _bar = nullptr;
-    QLabel* _status = nullptr;
-    QPushButton* _reveal_btn = nullptr;
-    QString _reveal_path;
+    QWidget* _header = nullptr;
+    QWidget* _content = nullptr;  // the cards, which the scroll area shows
     QScrollArea* _scroll = nullptr;
+    DropZone _drop{};
+    OverlapCard _overlaps{};
+    MetadataCard _metadata{};
+    OutputCard _output{};
+    RunPanel* _run = nullptr;
 };
 
 }  // namespace raze::gui

@@ -19,8 +19,10 @@ inline constexpr char GREEN_OK[] = "#5FBF7F";
 
 // The application style sheet, composed from the palette. Its selectors
 // expect the object names "wordmark", "wordmark-accent", "subtitle", "status",
-// "result-ok", "card", "cardtitle", "secondary", "primary" and "dropzone",
-// and the drop zone's dynamic property "dragOver" ("true" during a drag).
+// "result-ok", "problem", "card", "cardtitle", "secondary", "primary" and
+// "dropzone", the drop zone's dynamic property "dragOver" ("true" during a
+// drag) and a line edit's "invalid" ("true" while its text is refused).
+// Labels and check boxes are transparent, so they sit on their card.
 extern const std::string STYLE;
 
 }  // namespace raze::gui

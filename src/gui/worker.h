@@ -22,6 +22,9 @@ public:
     // interface thread while run() reads the flag on the worker thread.
     void cancel();
 
+    // The request, fixed at construction.
+    const pipeline::SpotConfig& config() const { return _config; }
+
 signals:
     void progress(const QString& label, int percent);
     void completed(const raze::pipeline::SpotResults& results);
@@ -32,8 +35,6 @@ protected:
     void run() override;
 
 private:
-    friend class MainWindowTest;  // the window tests read the request
-
     const pipeline::SpotConfig _config;
     std::atomic<bool> _cancel{false};
 };

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <set>
+#include <system_error>
 
 #include <fmt/format.h>
 #include <fmt/ranges.h>
@@ -40,6 +42,30 @@ void check_cancel(const CancelCheck& cancel_check)
     if (cancel_check && cancel_check()) {
         throw CancelledError(CANCELLED_MESSAGE);
     }
+}
+
+// True when both paths name one file: the same file where both exist (links,
+// "./" and other spellings included), otherwise the same path once the parts
+// that exist are resolved.
+bool same_file(const std::string& first, const std::string& second)
+{
+    namespace fs = std::filesystem;
+    if (first.empty() || second.empty()) {
+        return false;
+    }
+    const fs::path a = platform_utils::path_from_utf8(first);
+    const fs::path b = platform_utils::path_from_utf8(second);
+    std::error_code error;
+    if (fs::exists(a, error) && fs::exists(b, error)) {
+        return fs::equivalent(a, b, error);
+    }
+    const auto resolved = [](const fs::path& path) {
+        std::error_code ignored;
+        const fs::path full = fs::weakly_canonical(path, ignored);
+        return ignored ? fs::absolute(path, ignored).lexically_normal()
+                       : fs::absolute(full, ignored);
+    };
+    return resolved(a) == resolved(b);
 }
 
 void apply_corrections(const SpotConfig& config, base::VideoMeta& meta)
@@ -95,6 +121,9 @@ std::string _group_digits(std::int64_t value)
 SpotResults run_pipeline(const SpotConfig& config, const ProgressFn& on_progress,
                          const CancelCheck& cancel_check)
 {
+    if (same_file(config.output_path, config.video_path)) {
+        throw InvalidValueError("The output file would replace the video: " + config.output_path);
+    }
     const std::vector<int> sizes = distinct_ascending(config.overlap_selections);
     if (sizes.empty()) {
         throw InvalidValueError("Select at least one overlap size.");

@@ -29,12 +29,12 @@ void write_two_records()
     try {
         throw std::runtime_error("First failure.");
     } catch (...) {
-        raze::gui::_log_exception("worker start");
+        raze::gui::log_exception("worker start");
     }
     try {
         throw 42;
     } catch (...) {
-        raze::gui::_log_exception("progress bar setup");
+        raze::gui::log_exception("progress bar setup");
     }
 }
 

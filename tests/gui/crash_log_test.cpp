@@ -121,7 +121,7 @@ TEST_F(CrashLog, RecordsAreSeparatedByOneEmptyLineAndOnlyAppended)
 
     // The call chain runs outermost first.
     const auto outer = text.find("  main");
-    const auto inner = text.find("raze::gui::_log_exception");
+    const auto inner = text.find("raze::gui::log_exception");
     ASSERT_NE(outer, std::string::npos) << text;
     EXPECT_LT(outer, inner);
 }

@@ -1,193 +1,49 @@
-// The main window driven as a user would, on Qt's offscreen platform, with the
-// real pipeline behind it and scripted answers for its dialogs.
-#include <deque>
+// The main window's form: what it shows, what it takes, and what it refuses.
 #include <fstream>
-#include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
-#include <QApplication>
-#include <QCheckBox>
-#include <QComboBox>
-#include <QDeadlineTimer>
 #include <QDragEnterEvent>
 #include <QDragLeaveEvent>
 #include <QDropEvent>
-#include <QElapsedTimer>
 #include <QGridLayout>
-#include <QLabel>
-#include <QLineEdit>
 #include <QMimeData>
-#include <QPointer>
-#include <QProgressBar>
-#include <QPushButton>
 #include <QScreen>
-#include <QTest>
 #include <QUrl>
-#include <QVBoxLayout>
 
 #include "base/config.h"
-#include "gui/main_window.h"
-#include "gui/qt_text.h"
-#include "gui/style.h"
 #include "pipeline/runner.h"
-#include "test_support.h"
-
-// Readable failure messages for Qt values.
-void PrintTo(const QString& text, std::ostream* out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
-
-void PrintTo(const QVariant& value, std::ostream* out)
-{
-    *out << (value.isValid() ? '"' + value.toString().toStdString() + '"' : "(unset)");
-}
+#include "window_fixture.h"
 
 namespace raze::gui {
+namespace {
 
-// Answers the window's dialogs from a script and records what was asked.
-struct ScriptedDialogs : Dialogs {
-    struct Call {
-        QString kind, caption_or_title, dir_or_text, filter;
-    };
-    std::deque<QString> answers;  // for open_file and save_file, in order
-    std::vector<Call> calls;
-
-    QString open_file(QWidget*, const QString& caption, const QString& dir,
-                      const QString& filter) override
-    {
-        calls.push_back({"open", caption, dir, filter});
-        return next_answer();
-    }
-    QString save_file(QWidget*, const QString& caption, const QString& dir,
-                      const QString& filter) override
-    {
-        calls.push_back({"save", caption, dir, filter});
-        return next_answer();
-    }
-    void warning(QWidget*, const QString& title, const QString& text) override
-    {
-        calls.push_back({"warning", title, text, {}});
-    }
-    QString next_answer()
-    {
-        if (answers.empty()) return {};
-        QString answer = answers.front();
-        answers.pop_front();
-        return answer;
-    }
-};
-
-bool wait_until(const std::function<bool()>& done, int timeout_ms)
-{
-    QDeadlineTimer deadline(timeout_ms);
-    while (!done()) {
-        if (deadline.hasExpired()) return false;
-        QTest::qWait(10);
-    }
-    return true;
-}
-
-QColor text_color(const QWidget* widget)
-{
-    return widget->palette().color(QPalette::WindowText);
-}
-
-// Friend of MainWindow: reaches the widgets that a user sees and the few
-// operations that only a drop or a file dialog would reach.
-class MainWindowTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        auto dialogs = std::make_unique<ScriptedDialogs>();
-        script = dialogs.get();
-        window = std::make_unique<MainWindow>(std::move(dialogs));
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-    }
-
-    QFrame* drop() { return window->_drop; }
-    QLabel* drop_label() { return window->_drop_label; }
-    QLabel* path_label() { return window->_path_label; }
-    QCheckBox* check(int n)
-    {
-        for (const auto& [size, box] : window->_overlap_checks) {
-            if (size == n) return box;
-        }
-        return nullptr;
-    }
-    QComboBox* fps_combo() { return window->_fps_combo; }
-    QCheckBox* df_check() { return window->_df_check; }
-    QLineEdit* tc_edit() { return window->_tc_edit; }
-    QLineEdit* out_edit() { return window->_out_edit; }
-    QLabel* preview() { return window->_tracks_preview; }
-    QPushButton* go() { return window->_go_btn; }
-    QProgressBar* bar() { return window->_bar; }
-    QLabel* status() { return window->_status; }
-    QPushButton* reveal() { return window->_reveal_btn; }
-    QString reveal_path() { return window->_reveal_path; }
-    QVBoxLayout* root() { return window->_root; }
-    static QVBoxLayout* root_of(MainWindow& w) { return w._root; }
-    QString video_path() { return window->_video_path; }
-    void drop_event(QDropEvent* event) { window->dropEvent(event); }
-    void set_video(const QString& path) { window->_set_video(path); }
-    void on_out_browse() { window->_on_out_browse(); }
-    void on_browse() { window->_on_browse(); }
-    void on_done(const pipeline::SpotResults& results) { window->_on_done(results); }
-    Worker* current_worker() { return window->_worker; }
-    const pipeline::SpotConfig& current_request() { return window->_worker->_config; }
-    bool worker_running() { return window->_worker && window->_worker->isRunning(); }
-    QString start_long_run(const test::TempDir& dir);
-
-    void click_go() { QTest::mouseClick(go(), Qt::LeftButton); }
-    bool wait_for_outcome(int timeout_ms = 120000)
-    {
-        return wait_until([this] { return go()->isEnabled(); }, timeout_ms);
-    }
-
-    // The index in _root of the row that holds the reveal button.
-    int reveal_row_index()
-    {
-        for (int i = 0; i < root()->count(); ++i) {
-            auto* row = root()->itemAt(i)->layout();
-            if (row != nullptr && row->indexOf(reveal()) >= 0) return i;
-        }
-        return -1;
-    }
-
-    ScriptedDialogs* script = nullptr;
-    std::unique_ptr<MainWindow> window;
-};
-
-TEST_F(MainWindowTest, OpensWithItsFixedTextsAndLayout)
+TEST_F(MainWindowTest, OpensWithItsTextsInsideTheScreen)
 {
     EXPECT_EQ(window->windowTitle(), QString::fromUtf8("Raze Dudodov — Quarnis Audio LLC"));
-    EXPECT_EQ(window->minimumSize(), QSize(640, 560));
     EXPECT_TRUE(window->acceptDrops());
     EXPECT_EQ(drop_label()->text(), "Drop a video here, or");
     EXPECT_EQ(path_label()->text(), "");
     EXPECT_EQ(out_edit()->text(), "");
     EXPECT_EQ(out_edit()->placeholderText(),
               QString::fromUtf8("AAF path — auto-named from the video once selected"));
-    EXPECT_EQ(preview()->text(),
+    EXPECT_EQ(shown(preview()),
               QString::fromUtf8("2 tracks → Spots - 2 Frame Overlap A, Spots - 2 Frame Overlap B"));
     EXPECT_EQ(status()->text(), " ");
-    EXPECT_EQ(status()->objectName(), "status");
     EXPECT_EQ(tc_edit()->text(), "01:00:00:00");
+    EXPECT_FALSE(tc_problem()->isVisible());
     EXPECT_FALSE(df_check()->isChecked());
+    EXPECT_TRUE(tc_track_check()->isChecked());
     EXPECT_EQ(go()->text(), "Spot && Export AAF");  // shown as "Spot & Export AAF"
-    EXPECT_EQ(go()->objectName(), "primary");
-    EXPECT_EQ(bar(), nullptr);
-    EXPECT_EQ(reveal(), nullptr);
+    EXPECT_FALSE(bar()->isVisible());
+    EXPECT_FALSE(cancel()->isVisible());
+    EXPECT_FALSE(reveal()->isVisible());
 
     QStringList fps;
     for (int i = 0; i < fps_combo()->count(); ++i) fps << fps_combo()->itemText(i);
-    EXPECT_EQ(fps, QStringList({"Auto", "15", "23.976", "24", "25", "29.97 NDF", "29.97 DF", "30",
-                                "48", "50", "59.94 NDF", "59.94 DF", "60"}));
+    QStringList labels{"Auto"};
+    for (const auto& [label, rate] : base::FPS_RATES) labels << qstr(label);
+    EXPECT_EQ(fps, labels);
     EXPECT_EQ(fps_combo()->currentText(), "Auto");
 
     // Size 0 spans both rows of column 0; 1-3 and 4-6 fill columns 1-3 of rows 0 and 1.
@@ -205,50 +61,49 @@ TEST_F(MainWindowTest, OpensWithItsFixedTextsAndLayout)
                   std::vector<int>({cell.row, cell.column, cell.row_span, 1}))
             << "size " << cell.n;
     }
-    EXPECT_EQ(grid->columnStretch(4), 1);
     for (int n : base::OVERLAP_CHOICES) {
         EXPECT_EQ(check(n)->text(), qstr(base::overlap_label(n)));
         EXPECT_EQ(check(n)->isChecked(), n == 2);
     }
 
-    // Sized to the content as measured at construction, within the minimum and the screen.
-    MainWindow fresh(std::make_unique<ScriptedDialogs>());
-    const QSize hint = root_of(fresh)->sizeHint();
-    // Measured as it will be shown: styled, and with the preview's text.
-    EXPECT_EQ(hint, root()->sizeHint());
-    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-    EXPECT_EQ(fresh.width(), std::min(std::max(640, hint.width() + 20), screen.width() - 40));
-    EXPECT_EQ(fresh.height(),
-              std::max(560, std::min(std::max(560, hint.height()), screen.height() - 60)));
+    // The window fits its screen, and the action button and the status line
+    // are in view without scrolling.
+    const QRect screen = window->screen()->availableGeometry();
+    EXPECT_TRUE(screen.contains(window->frameGeometry()))
+        << window->frameGeometry().height() << " on " << screen.height();
+    EXPECT_TRUE(fully_in_view(go()));
+    EXPECT_TRUE(fully_in_view(status()));
 }
 
-TEST_F(MainWindowTest, DropsAreTakenOnlyForASupportedFirstLocalFile)
+TEST_F(MainWindowTest, DropsTakeASupportedFirstLocalFileAndExplainARefusal)
 {
     struct Case {
         const char* name;
         QList<QUrl> urls;
-        bool accepted;
+        bool video;   // taken as the video
+        bool a_file;  // a local file: refused with a reason on the status line
     };
     const std::vector<Case> cases{
-        {"upper-case .MOV", {QUrl::fromLocalFile("/media/shots/Reel 1.MOV")}, true},
-        {".mp4", {QUrl::fromLocalFile("/media/a.b.mp4")}, true},
-        {".mkv", {QUrl::fromLocalFile("/media/clip.mkv")}, false},
+        {"upper-case .MOV", {QUrl::fromLocalFile("/media/shots/Reel 1.MOV")}, true, true},
+        {".mp4", {QUrl::fromLocalFile("/media/a.b.mp4")}, true, true},
+        {".mkv", {QUrl::fromLocalFile("/media/clip.mkv")}, false, true},
         {"first of several counts",
          {QUrl::fromLocalFile("/media/first.mxf"), QUrl::fromLocalFile("/media/second.mkv")},
+         true,
          true},
         {"unsupported first refuses all",
          {QUrl::fromLocalFile("/media/first.mkv"), QUrl::fromLocalFile("/media/second.mov")},
-         false},
-        {"name only .mov", {QUrl::fromLocalFile("/media/.mov")}, false},
-        {"leading dots only ..mov", {QUrl::fromLocalFile("/media/..mov")}, false},
-        {"not a local file", {QUrl("https://example.com/clip.mov")}, false},
-        {"no URLs", {}, false},
+         false,
+         true},
+        {"name only .mov", {QUrl::fromLocalFile("/media/.mov")}, false, true},
+        {"not a local file", {QUrl("https://example.com/clip.mov")}, false, false},
+        {"no URLs", {}, false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const QString before_path = video_path();
-        const QString before_label = path_label()->text();
         drop()->setProperty("dragOver", QVariant());
+        status()->setText(" ");
 
         QMimeData data;
         if (c.urls.isEmpty()) {
@@ -259,28 +114,30 @@ TEST_F(MainWindowTest, DropsAreTakenOnlyForASupportedFirstLocalFile)
         QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton,
                               Qt::NoModifier);
         QApplication::sendEvent(window.get(), &enter);
-        EXPECT_EQ(enter.isAccepted(), c.accepted);
-        EXPECT_EQ(drop()->property("dragOver"),
-                  c.accepted ? QVariant(QString("true")) : QVariant());
+        EXPECT_EQ(enter.isAccepted(), c.a_file);
+        // Only a video lights the drop zone up.
+        EXPECT_EQ(drop()->property("dragOver"), c.video ? QVariant(QString("true")) : QVariant());
 
-        // Qt delivers a drop only where the drag was accepted; the handler
-        // checks again all the same.
+        // Qt delivers a drop only where the drag was accepted.
         QDropEvent dropped(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        if (c.accepted) {
-            QApplication::sendEvent(window.get(), &dropped);
-        } else {
-            drop_event(&dropped);
-        }
-        EXPECT_EQ(dropped.isAccepted(), c.accepted);
-        EXPECT_EQ(drop()->property("dragOver"), QVariant(QString("false")));
-        if (c.accepted) {
+        QApplication::sendEvent(window.get(), &dropped);
+        EXPECT_EQ(drop()->property("dragOver"), c.a_file ? QVariant(QString("false")) : QVariant());
+        if (c.video) {
             EXPECT_EQ(video_path(), c.urls.first().toLocalFile());
             EXPECT_EQ(path_label()->text(), c.urls.first().fileName());
             EXPECT_EQ(drop_label()->text(),
                       QString::fromUtf8("Video selected — drop another to replace"));
         } else {
             EXPECT_EQ(video_path(), before_path);
-            EXPECT_EQ(path_label()->text(), before_label);
+        }
+        if (c.a_file && !c.video) {
+            EXPECT_EQ(status()->text(), QString::fromUtf8("✗  “") + c.urls.first().fileName() +
+                                            QString::fromUtf8("” is not a video this program "
+                                                              "reads: drop a .mov, .mp4 or .mxf "
+                                                              "file."));
+            EXPECT_EQ(text_color(status()), QColor(qstr(RED)));
+        } else {
+            EXPECT_FALSE(status()->text().contains("not a video"));
         }
     }
 
@@ -293,7 +150,7 @@ TEST_F(MainWindowTest, DropsAreTakenOnlyForASupportedFirstLocalFile)
     EXPECT_EQ(drop()->property("dragOver"), QVariant(QString("false")));
 }
 
-TEST_F(MainWindowTest, OverlapBoxesDriveThePreviewAndTheDefaultOutput)
+TEST_F(MainWindowTest, OutputFollowsTheBoxesOnlyWhileItHoldsTheSuggestedName)
 {
     // Not a video, so the prefill probe fails: the metadata fields stay as set.
     test::TempDir dir;
@@ -312,32 +169,44 @@ TEST_F(MainWindowTest, OverlapBoxesDriveThePreviewAndTheDefaultOutput)
     };
     EXPECT_EQ(out_edit()->text(), default_for({2}));
 
+    // The suggested name follows the boxes ...
     check(4)->setChecked(true);
     EXPECT_EQ(out_edit()->text(), default_for({2, 4}));
-    EXPECT_EQ(preview()->text(),
+    EXPECT_EQ(shown(preview()),
               QString::fromUtf8("4 tracks → Spots - 2 Frame Overlap A, Spots - 2 Frame Overlap B, "
                                 "Spots - 4 Frame Overlap A, Spots - 4 Frame Overlap B"));
 
-    // A typed path is replaced whenever the selection changes ...
-    out_edit()->setText("/elsewhere/mine.aaf");
+    // ... a typed path stays, however the boxes change ...
+    out_edit()->clear();
+    QTest::keyClicks(out_edit(), "/elsewhere/mine.aaf");
     check(0)->setChecked(true);
-    EXPECT_EQ(out_edit()->text(), default_for({0, 2, 4}));
-    EXPECT_TRUE(preview()->text().startsWith(QString::fromUtf8("6 tracks → Edit Points Only A")));
-
-    // ... but not when the last box goes.
-    check(0)->setChecked(false);
-    check(2)->setChecked(false);
-    out_edit()->setText("/elsewhere/mine.aaf");
     check(4)->setChecked(false);
     EXPECT_EQ(out_edit()->text(), "/elsewhere/mine.aaf");
+    EXPECT_TRUE(shown(preview()).startsWith(QString::fromUtf8("4 tracks → Edit Points Only A")));
+    check(0)->setChecked(false);
+    check(2)->setChecked(false);
+    EXPECT_EQ(out_edit()->text(), "/elsewhere/mine.aaf");
     EXPECT_EQ(preview()->text(), "No overlap sizes selected.");
+
+    // ... and so does a path chosen in the save dialog ...
+    check(3)->setChecked(true);
+    script->answers = {"/chosen/take"};
+    QTest::mouseClick(save_as(), Qt::LeftButton);
+    EXPECT_EQ(out_edit()->text(), "/chosen/take.aaf");
+    check(5)->setChecked(true);
+    EXPECT_EQ(out_edit()->text(), "/chosen/take.aaf");
+
+    // ... until the field is emptied: then it follows again.
+    out_edit()->clear();
+    check(5)->setChecked(false);
+    EXPECT_EQ(out_edit()->text(), default_for({3}));
 }
 
 TEST_F(MainWindowTest, FileDialogsAndMessageBoxes)
 {
     // Browse: the filter lists the sorted extensions; any picked file is taken.
     script->answers = {"/media/odd.avi"};
-    on_browse();
+    QTest::mouseClick(button(QString::fromUtf8("Browse…")), Qt::LeftButton);
     ASSERT_EQ(script->calls.size(), 1u);
     EXPECT_EQ(script->calls[0].caption_or_title, "Select Video File");
     EXPECT_EQ(script->calls[0].dir_or_text, "");
@@ -347,17 +216,16 @@ TEST_F(MainWindowTest, FileDialogsAndMessageBoxes)
     // Save As: suggests the default path, appends ".aaf" unless present in any case.
     script->calls.clear();
     script->answers = {"/out/take1", "/out/TAKE2.AAF", ""};
-    on_out_browse();
-    EXPECT_EQ(out_edit()->text(), "/out/take1.aaf");
-    on_out_browse();
-    EXPECT_EQ(out_edit()->text(), "/out/TAKE2.AAF");
-    on_out_browse();
+    for (int i = 0; i < 3; ++i) QTest::mouseClick(save_as(), Qt::LeftButton);
     EXPECT_EQ(out_edit()->text(), "/out/TAKE2.AAF");
     ASSERT_EQ(script->calls.size(), 3u);
     EXPECT_EQ(script->calls[0].caption_or_title, "Save AAF");
     EXPECT_EQ(script->calls[0].dir_or_text,
               qstr(pipeline::default_output_path("/media/odd.avi", {2})));
     EXPECT_EQ(script->calls[0].filter, "AAF Files (*.aaf)");
+    script->answers = {"/out/take1"};
+    QTest::mouseClick(save_as(), Qt::LeftButton);
+    EXPECT_EQ(out_edit()->text(), "/out/take1.aaf");
 
     // A blank output field opens the save dialog; cancelling it stops silently.
     script->calls.clear();
@@ -366,10 +234,10 @@ TEST_F(MainWindowTest, FileDialogsAndMessageBoxes)
     ASSERT_EQ(script->calls.size(), 1u);
     EXPECT_EQ(script->calls[0].kind, "save");
     EXPECT_TRUE(go()->isEnabled());
-    EXPECT_EQ(bar(), nullptr);
+    EXPECT_FALSE(bar()->isVisible());
     EXPECT_EQ(status()->text(), " ");
 
-    // No size ticked.
+    // No size ticked: the text names the sizes on offer, 0 included.
     script->calls.clear();
     check(2)->setChecked(false);
     click_go();
@@ -377,7 +245,7 @@ TEST_F(MainWindowTest, FileDialogsAndMessageBoxes)
     EXPECT_EQ(script->calls[0].kind, "warning");
     EXPECT_EQ(script->calls[0].caption_or_title, "No Overlaps");
     EXPECT_EQ(script->calls[0].dir_or_text,
-              QString::fromUtf8("Select at least one overlap size (1–6 frames)."));
+              QString::fromUtf8("Select at least one overlap size (0–6 frames)."));
     EXPECT_TRUE(go()->isEnabled());
 }
 
@@ -389,21 +257,6 @@ TEST_F(MainWindowTest, NoVideoIsRefusedWithAMessage)
     EXPECT_EQ(script->calls[0].caption_or_title, "No Video");
     EXPECT_EQ(script->calls[0].dir_or_text, "Drop or browse to a video file first.");
     EXPECT_TRUE(go()->isEnabled());
-    EXPECT_EQ(go()->text(), "Spot && Export AAF");  // shown as "Spot & Export AAF"
-}
-
-TEST_F(MainWindowTest, SuccessWithoutAnOutputFileShowsNoRevealRow)
-{
-    pipeline::SpotResults results;
-    results.edits.resize(1);
-    results.track_names = {"Spots - 2 Frame Overlap A", "Spots - 2 Frame Overlap B"};
-    results.output_path = "/nonexistent/folder/%1 reel.aaf";
-    on_done(results);
-    EXPECT_EQ(status()->text(), QString::fromUtf8("✓  1 edits spotted · 2 tracks written to\n"
-                                                  "/nonexistent/folder/%1 reel.aaf"));
-    EXPECT_EQ(status()->objectName(), "result-ok");
-    EXPECT_EQ(text_color(status()), QColor(qstr(GREEN_OK)));
-    EXPECT_EQ(reveal(), nullptr);
 }
 
 TEST_F(MainWindowTest, TheRequestCarriesOnlyRealCorrections)
@@ -416,7 +269,8 @@ TEST_F(MainWindowTest, TheRequestCarriesOnlyRealCorrections)
     out_edit()->setText("  /out/reel.aaf \t");
 
     // "Auto", an unticked box and a blank timecode: no frame-rate or timecode
-    // override, but the drop-frame flag is always sent.
+    // override, but the drop-frame flag and the timecode-track choice are
+    // always sent.
     fps_combo()->setCurrentText("Auto");
     df_check()->setChecked(false);
     tc_edit()->setText("   ");
@@ -430,157 +284,29 @@ TEST_F(MainWindowTest, TheRequestCarriesOnlyRealCorrections)
         EXPECT_EQ(request.fps_string, std::nullopt);
         EXPECT_EQ(request.drop_frame, std::optional<bool>(false));
         EXPECT_EQ(request.start_tc, std::nullopt);
+        EXPECT_TRUE(request.timecode_track);
     }
     ASSERT_TRUE(wait_for_outcome());
 
     fps_combo()->setCurrentText("29.97 DF");
     df_check()->setChecked(true);
     tc_edit()->setText(" 01:00:00;00 ");
+    tc_track_check()->setChecked(false);
     click_go();
     {
         const auto& request = current_request();
         EXPECT_EQ(request.fps_string, std::optional<std::string>("29.97 DF"));
         EXPECT_EQ(request.drop_frame, std::optional<bool>(true));
         EXPECT_EQ(request.start_tc, std::optional<std::string>("01:00:00;00"));
+        EXPECT_FALSE(request.timecode_track);
     }
     ASSERT_TRUE(wait_for_outcome());
 }
 
-// A 4-second clip at 25 fps with one hard cut at 2 s and a timecode track.
-QString make_two_shot_video(const test::TempDir& dir)
-{
-    const std::string path = (dir / "two shots.mov").string();
-    test::run_ffmpeg({"-f", "lavfi", "-i", "testsrc=size=160x120:rate=25:duration=2", "-f", "lavfi",
-                      "-i", "color=c=blue:size=160x120:rate=25:duration=2", "-filter_complex",
-                      "[0:v][1:v]concat=n=2:v=1[v]", "-map", "[v]", "-c:v", "mpeg4", "-q:v", "3",
-                      "-timecode", "01:02:03:04", path});
-    return QString::fromStdString(path);
-}
-
-TEST_F(MainWindowTest, RunsReportSuccessThenFailureWithTheirColours)
-{
-    test::TempDir dir;
-    const QString video = make_two_shot_video(dir);
-    set_video(video);
-    EXPECT_EQ(fps_combo()->currentText(), "25");
-    EXPECT_EQ(tc_edit()->text(), "01:02:03:04");
-    const QString output = QString::fromStdString((dir / "out.aaf").string());
-    out_edit()->setText(output);
-
-    click_go();
-    EXPECT_FALSE(go()->isEnabled());
-    EXPECT_EQ(go()->text(), QString::fromUtf8("Working…"));
-    ASSERT_NE(bar(), nullptr);
-    EXPECT_TRUE(bar()->isVisible());
-    EXPECT_EQ(root()->indexOf(bar()), root()->indexOf(status()) - 1);
-    EXPECT_EQ(status()->text(), QString::fromUtf8("Starting…"));
-    EXPECT_EQ(text_color(status()), QColor(qstr(MUTED)));
-
-    ASSERT_TRUE(wait_for_outcome());
-    const QString success =
-        QString::fromUtf8("✓  1 edits spotted · 2 tracks written to\n") + output;
-    EXPECT_EQ(status()->text(), success);
-    EXPECT_EQ(text_color(status()), QColor(qstr(GREEN_OK)));
-    EXPECT_FALSE(bar()->isVisible());
-    EXPECT_EQ(go()->text(), "Spot && Export AAF");  // shown as "Spot & Export AAF"
-    ASSERT_NE(reveal(), nullptr);
-    EXPECT_TRUE(reveal()->isVisible());
-    EXPECT_EQ(reveal()->text(), "Reveal in Finder");
-    EXPECT_EQ(reveal_path(), output);
-    EXPECT_EQ(reveal_row_index(), root()->indexOf(status()) + 1);
-
-    // After the first success the run-start texts take the "result-ok" colour.
-    click_go();
-    EXPECT_EQ(status()->text(), QString::fromUtf8("Starting…"));
-    EXPECT_EQ(status()->styleSheet(), "");
-    EXPECT_EQ(text_color(status()), QColor(qstr(GREEN_OK)));
-    ASSERT_TRUE(wait_for_outcome());
-    EXPECT_EQ(status()->text(), success);
-
-    // A failed run is red and leaves the reveal row on the earlier file.
-    const QString broken = QString::fromStdString((dir / "broken.mov").string());
-    std::ofstream(broken.toStdString()) << "not a video";
-    set_video(broken);
-    out_edit()->setText(QString::fromStdString((dir / "broken.aaf").string()));
-    click_go();
-    ASSERT_TRUE(wait_for_outcome());
-    EXPECT_TRUE(status()->text().startsWith(QString::fromUtf8("✗  Failed: ")))
-        << status()->text().toStdString();
-    EXPECT_EQ(text_color(status()), QColor(qstr(RED)));
-    EXPECT_TRUE(reveal()->isVisible());
-    EXPECT_EQ(reveal_path(), output);
-
-    // However many runs: one bar directly above the status line, one reveal row below it.
-    EXPECT_EQ(window->findChildren<QProgressBar*>().size(), 1);
-    EXPECT_EQ(root()->indexOf(bar()), root()->indexOf(status()) - 1);
-    EXPECT_EQ(reveal_row_index(), root()->indexOf(status()) + 1);
-}
-
-// Starts a run on a two-minute clip and returns once detection reports frames,
-// so that the run is still far from its end.
-QString MainWindowTest::start_long_run(const test::TempDir& dir)
-{
-    const std::string video = (dir / "long.mov").string();
-    test::run_ffmpeg({"-f", "lavfi", "-i", "testsrc=size=320x240:rate=25:duration=120", "-c:v",
-                      "mpeg4", "-q:v", "5", video});
-    set_video(QString::fromStdString(video));
-    const QString output = QString::fromStdString((dir / "long.aaf").string());
-    out_edit()->setText(output);
-    click_go();
-    EXPECT_TRUE(wait_until(
-        [this] { return status()->text().startsWith(QString::fromUtf8("Detecting cuts… ")); },
-        60000));
-    return output;
-}
-
-TEST_F(MainWindowTest, ClosingDuringARunCancelsItWithinTheWait)
-{
-    test::TempDir dir;
-    const QString output = start_long_run(dir);
-
-    QElapsedTimer timer;
-    timer.start();
-    EXPECT_TRUE(window->close());
-    EXPECT_LT(timer.elapsed(), 3000 + 500);
-    EXPECT_FALSE(window->isVisible());
-    EXPECT_FALSE(worker_running());
-    // The outcome still arrives as a queued signal: the pipeline saw the flag.
-    ASSERT_TRUE(wait_until([this] { return go()->isEnabled(); }, 5000));
-    EXPECT_EQ(status()->text(), "Cancelled.");
-    EXPECT_FALSE(QFile::exists(output));
-}
-
-// Destroying a window whose worker still runs (as after a close wait that ran
-// out) cancels and waits instead of destroying a running thread.
-TEST_F(MainWindowTest, DestroyingTheWindowDuringARunEndsTheWorkerFirst)
-{
-    test::TempDir dir;
-    const QString output = start_long_run(dir);
-    QPointer<Worker> worker = current_worker();
-    ASSERT_TRUE(worker && worker->isRunning());
-    window.reset();
-    EXPECT_TRUE(worker.isNull());
-    EXPECT_FALSE(QFile::exists(output));
-}
-
-TEST_F(MainWindowTest, ClosingWhileIdleClosesAtOnce)
-{
-    QElapsedTimer timer;
-    timer.start();
-    EXPECT_TRUE(window->close());
-    EXPECT_LT(timer.elapsed(), 1000);
-    EXPECT_FALSE(window->isVisible());
-}
-
+}  // namespace
 }  // namespace raze::gui
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    QApplication app(argc, argv);
-    app.setStyleSheet(raze::gui::qstr(raze::gui::STYLE));
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    return raze::gui::window_test_main(argc, argv);
 }

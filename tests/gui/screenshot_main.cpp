@@ -1,6 +1,10 @@
 // Opens the styled main window, drops a small generated video on it, runs the
-// export and saves pictures of the window along the way:
-//   gui_screenshot <folder>   writes idle.png, dragging.png, before-run.png and after-run.png
+// export and saves pictures along the way:
+//   gui_screenshot <folder>         the window: idle.png, dragging.png,
+//                                   before-run.png and after-run.png
+//   gui_screenshot <folder> <name>  the whole screen after the run: <name>.png;
+//                                   fails when the action button or the
+//                                   outcome is not in view
 // Everything goes through what a user can reach: a drop and the action button.
 #include <cstdio>
 #include <string>
@@ -9,10 +13,10 @@
 #include <QDeadlineTimer>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QLabel>
 #include <QMimeData>
 #include <QPushButton>
-#include <QScrollArea>
-#include <QScrollBar>
+#include <QScreen>
 #include <QTest>
 #include <QUrl>
 
@@ -24,15 +28,35 @@
 
 namespace {
 
-bool save(QWidget& window, const QString& folder, const char* name)
+bool save(const QPixmap& picture, const QString& path)
 {
-    QTest::qWait(200);  // let layout and paint settle
-    const QString path = folder + "/" + name;
-    if (!window.grab().save(path)) {
+    if (!picture.save(path)) {
         std::fprintf(stderr, "could not write %s\n", qPrintable(path));
         return false;
     }
     std::printf("%s\n", qPrintable(path));
+    return true;
+}
+
+bool save(QWidget& window, const QString& folder, const char* name)
+{
+    QTest::qWait(200);  // let layout and paint settle
+    return save(window.grab(), folder + "/" + name);
+}
+
+// The whole of `widget` is drawn inside the screen's available area.
+bool in_view(const QWidget* widget)
+{
+    const QRect area = widget->screen()->availableGeometry();
+    const QRect global(widget->mapToGlobal(QPoint(0, 0)), widget->size());
+    const bool shown =
+        widget->isVisible() && widget->visibleRegion().boundingRect() == widget->rect();
+    if (!shown || !area.contains(global)) {
+        std::fprintf(stderr, "%s is not in view: %d,%d %dx%d on a %dx%d screen\n",
+                     qPrintable(widget->objectName()), global.x(), global.y(), global.width(),
+                     global.height(), area.width(), area.height());
+        return false;
+    }
     return true;
 }
 
@@ -41,11 +65,12 @@ bool save(QWidget& window, const QString& folder, const char* name)
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: gui_screenshot <folder>\n");
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "usage: gui_screenshot <folder> [<screen picture name>]\n");
         return 2;
     }
     const QString folder = QString::fromLocal8Bit(argv[1]);
+    const QString screen_name = argc == 3 ? QString::fromLocal8Bit(argv[2]) : QString();
     app.setApplicationName(raze::gui::qstr(raze::base::APP_NAME));
     app.setOrganizationName(raze::gui::qstr(raze::base::COMPANY_NAME));
     app.setStyleSheet(raze::gui::qstr(raze::gui::STYLE));
@@ -59,21 +84,23 @@ int main(int argc, char** argv)
 
     raze::gui::MainWindow window;
     window.show();
-    if (!QTest::qWaitForWindowExposed(&window) || !save(window, folder, "idle.png")) return 1;
+    if (!QTest::qWaitForWindowExposed(&window)) return 1;
+    const bool pictures = screen_name.isEmpty();
+    if (pictures && !save(window, folder, "idle.png")) return 1;
 
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile(QString::fromStdString(video))});
     // Qt delivers a drop only where the drag was accepted on entering.
     QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(&window, &enter);
-    if (!save(window, folder, "dragging.png")) return 1;
+    if (pictures && !save(window, folder, "dragging.png")) return 1;
     QDropEvent drop(QPointF(20, 20), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(&window, &drop);
     if (!enter.isAccepted() || !drop.isAccepted()) {
         std::fprintf(stderr, "the window refused the dropped video\n");
         return 1;
     }
-    if (!save(window, folder, "before-run.png")) return 1;
+    if (pictures && !save(window, folder, "before-run.png")) return 1;
 
     QPushButton* go = nullptr;
     for (auto* button : window.findChildren<QPushButton*>()) {
@@ -87,8 +114,15 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "the run did not end within two minutes\n");
         return 1;
     }
-    // The outcome and the reveal row sit at the bottom of the scrolled content.
-    auto* scroll = window.findChild<QScrollArea*>();
-    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
-    return save(window, folder, "after-run.png") ? 0 : 1;
+    if (pictures) return save(window, folder, "after-run.png") ? 0 : 1;
+
+    QTest::qWait(200);
+    QLabel* outcome = window.findChild<QLabel*>("result-ok");
+    if (outcome == nullptr) {
+        std::fprintf(stderr, "the run did not succeed\n");
+        return 1;
+    }
+    const bool seen = in_view(go) && in_view(outcome);
+    const QPixmap screen = window.screen()->grabWindow(0);
+    return save(screen, folder + "/" + screen_name + ".png") && seen ? 0 : 1;
 }

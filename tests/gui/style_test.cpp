@@ -1,8 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStyle>
 #include <QVBoxLayout>
 #include <set>
@@ -12,36 +19,6 @@
 
 namespace raze::gui {
 namespace {
-
-TEST(Style, SheetIsTheTwentyThreeRulesInOrder)
-{
-    const std::string expected = R"css(
-QMainWindow, QWidget { background: #0B0D0E; color: #F2F5F5; font-family: -apple-system, 'Helvetica Neue', Helvetica, sans-serif; font-size: 13px; }
-QLabel#wordmark { color: #F2F5F5; letter-spacing: 2px; }
-QLabel#wordmark-accent { color: #E03A3A; letter-spacing: 2px; }
-QLabel#subtitle { color: #8FA0A0; font-size: 11px; }
-QLabel#status { color: #8FA0A0; }
-QLabel#result-ok { color: #5FBF7F; }
-QFrame#card { background: #141718; border: 1px solid #2A2F30; border-radius: 10px; }
-QLabel#cardtitle { color: #8FA0A0; font-size: 11px; letter-spacing: 1.5px; font-weight: 600; }
-QLineEdit, QSpinBox, QComboBox { background: #1B1F20; border: 1px solid #2A2F30; border-radius: 6px; padding: 6px 8px; color: #F2F5F5; selection-background-color: #E03A3A; min-height: 18px; }
-QScrollArea { border: none; background: transparent; }
-QLineEdit:focus, QSpinBox:focus, QComboBox:focus { border-color: #E03A3A; }
-QPushButton#secondary { background: #1B1F20; color: #F2F5F5; border: 1px solid #2A2F30; border-radius: 6px; padding: 6px 14px; }
-QPushButton#secondary:hover { border-color: #7A1F1F; }
-QPushButton#primary { background: #E03A3A; color: white; border: none; border-radius: 8px; padding: 12px 20px; font-size: 14px; font-weight: 700; letter-spacing: 0.5px; }
-QPushButton#primary:hover { background: #F04B4B; }
-QPushButton#primary:disabled { background: #1B1F20; color: #8FA0A0; }
-QCheckBox { color: #F2F5F5; spacing: 8px; }
-QCheckBox::indicator { width: 16px; height: 16px; border-radius: 4px; border: 1px solid #2A2F30; background: #1B1F20; }
-QCheckBox::indicator:checked { background: #E03A3A; border-color: #E03A3A; }
-QProgressBar { background: #1B1F20; border: 1px solid #2A2F30; border-radius: 6px; height: 10px; text-align: center; color: transparent; }
-QProgressBar::chunk { background: #E03A3A; border-radius: 5px; }
-QFrame#dropzone { background: #141718; border: 2px dashed #2A2F30; border-radius: 10px; }
-QFrame#dropzone[dragOver="true"] { border-color: #E03A3A; }
-)css";
-    EXPECT_EQ(STYLE, expected);
-}
 
 std::string hex(const QColor& colour)
 {
@@ -75,15 +52,128 @@ void set_drag_over(QFrame& dropzone, const char* value)
     dropzone.style()->polish(&dropzone);
 }
 
-TEST(Style, ResolvesOnRealWidgets)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    int argc = 1;
-    char name[] = "test_style";
-    char* argv[] = {name, nullptr};
-    QApplication app(argc, argv);
-    app.setStyleSheet(QString::fromStdString(STYLE));
+std::vector<QString> warnings;
 
+void record(QtMsgType type, const QMessageLogContext&, const QString& message)
+{
+    if (type != QtDebugMsg && message.contains("stylesheet", Qt::CaseInsensitive)) {
+        warnings.push_back(message);
+    }
+}
+
+// One application for the whole run, styled with the sheet; Qt's complaints
+// about the sheet are kept in `warnings`.
+void styled_application()
+{
+    static int argc = 1;
+    static char name[] = "test_style";
+    static char* argv[] = {name, nullptr};
+    static QApplication* app = [] {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+        qInstallMessageHandler(record);
+        auto* made = new QApplication(argc, argv);
+        made->setStyleSheet(QString::fromStdString(STYLE));
+        return made;
+    }();
+    (void)app;
+}
+
+// Every kind of widget the window uses, on a card, drawn once.
+TEST(Style, SheetParsesForEveryWidgetKind)
+{
+    styled_application();
+    EXPECT_EQ(STYLE.find('%'), std::string::npos) << "a palette name the sheet does not know";
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* card = new QFrame;
+    card->setObjectName("card");
+    auto* inside = new QVBoxLayout(card);
+    inside->addWidget(new QLabel("Caption"));
+    inside->addWidget(new QCheckBox("Box"));
+    inside->addWidget(new QComboBox);
+    inside->addWidget(new QLineEdit("text"));
+    inside->addWidget(new QProgressBar);
+    auto* secondary = new QPushButton("Browse");
+    secondary->setObjectName("secondary");
+    inside->addWidget(secondary);
+    auto* scroll = new QScrollArea;
+    scroll->setWidget(card);
+    layout->addWidget(scroll);
+    window.show();
+    window.grab();
+    EXPECT_TRUE(warnings.empty()) << warnings.front().toStdString();
+}
+
+// Labels and check boxes inside a card are drawn on the card's colour, not as
+// dark bars of the window's.
+TEST(Style, CardContentSitsOnTheCard)
+{
+    styled_application();
+    QFrame card;
+    card.setObjectName("card");
+    auto* layout = new QVBoxLayout(&card);
+    auto* label = new QLabel("Caption");
+    auto* box = new QCheckBox("Box");
+    auto* hint = new QLabel("Hint");
+    hint->setObjectName("status");
+    for (QWidget* widget : std::initializer_list<QWidget*>{label, box, hint}) {
+        widget->setFixedWidth(240);
+        layout->addWidget(widget);
+    }
+    card.show();
+    const QImage image = card.grab().toImage();
+    for (QWidget* widget : std::initializer_list<QWidget*>{label, box, hint}) {
+        // Right of the text, inside the widget.
+        const QPoint blank = widget->geometry().topLeft() + QPoint(220, widget->height() / 2);
+        EXPECT_EQ(hex(image.pixel(blank)), SURFACE) << widget->metaObject()->className();
+    }
+}
+
+// The combo box's arrow sits on the field's own colour, without a native
+// button around it.
+TEST(Style, ComboArrowIsDrawnOnTheField)
+{
+    styled_application();
+    QComboBox combo;
+    combo.addItem("25");
+    combo.setFixedWidth(200);
+    combo.show();
+    const QImage image = combo.grab().toImage();
+    const QRect arrow_area(image.width() - 24, 4, 20, image.height() - 8);
+    const auto found = colours(image, arrow_area);
+    EXPECT_TRUE(found.contains(MUTED)) << "no arrow";
+    for (const auto& colour : found) {
+        EXPECT_TRUE(colour == SURFACE_2 || colour == MUTED) << colour;
+    }
+}
+
+TEST(Style, RefusedFieldAndScrollBarColours)
+{
+    styled_application();
+    QLineEdit field("banana");
+    field.setFixedWidth(200);
+    field.show();
+    EXPECT_TRUE(top_edge_colours(field).contains(BORDER));
+    field.setProperty("invalid", "true");
+    field.style()->unpolish(&field);
+    field.style()->polish(&field);
+    EXPECT_TRUE(top_edge_colours(field).contains(RED));
+
+    QScrollArea area;
+    auto* tall = new QWidget;
+    tall->setFixedSize(100, 2000);
+    area.setWidget(tall);
+    area.setFixedSize(200, 200);
+    area.show();
+    const QImage bar = area.verticalScrollBar()->grab().toImage();
+    const int middle = bar.width() / 2;
+    EXPECT_EQ(hex(bar.pixel(middle, bar.height() / 20)), BORDER);  // the handle, at the top
+    EXPECT_EQ(hex(bar.pixel(middle, bar.height() - 4)), CANVAS);   // the groove
+}
+
+TEST(Style, DropZoneAndActionButtonOnPixels)
+{
+    styled_application();
     QWidget window;
     auto* layout = new QVBoxLayout(&window);
     auto* dropzone = new QFrame;

@@ -175,6 +175,44 @@ TEST_F(RunPipeline, EmptySelectionFailsBeforeAnyReport)
     EXPECT_EQ(reports, 0);
 }
 
+std::string bytes_of(const fs::path& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+TEST_F(RunPipeline, OutputNamingTheVideoIsRefusedBeforeAnyWork)
+{
+    const fs::path video = fs::path(config().video_path);
+    const fs::path folder = video.parent_path();
+    fs::create_symlink(video, out_.path() / "link.mp4");
+    fs::create_hard_link(video, out_.path() / "hard.mp4");
+    const std::string before = bytes_of(video);
+    test::ScopedWorkingDir here(folder);
+    const std::vector<std::string> spellings{
+        video.string(),
+        (folder / "." / "clip.mp4").string(),
+        (folder / "missing" / ".." / "clip.mp4").string(),  // resolved without "missing"
+        "./clip.mp4",
+        (out_.path() / "link.mp4").string(),
+        (out_.path() / "hard.mp4").string(),
+    };
+    for (const auto& output : spellings) {
+        SpotConfig request = config();
+        request.output_path = output;
+        int reports = 0;
+        try {
+            run_pipeline(request, [&](const std::string&, int) { ++reports; });
+            ADD_FAILURE() << "the video was taken as output: " << output;
+        } catch (const InvalidValueError& error) {
+            EXPECT_EQ(std::string(error.what()),
+                      "The output file would replace the video: " + output);
+        }
+        EXPECT_EQ(reports, 0) << output;
+    }
+    EXPECT_EQ(bytes_of(video), before);
+}
+
 TEST_F(RunPipeline, CancelsAtEachPollAndLeavesOutputUntouched)
 {
     // Poll 1 follows the probe, polls 2..76 follow each frame report, poll 77
