@@ -41,6 +41,8 @@ public:
     // True when the first URL of the data is a local file with a supported
     // video extension (compared in lower case).
     static bool _video_event_ok(const QDropEvent* event);
+    // Chooses the video as a drop does; the start-up passes one it was given.
+    void _set_video(const QString& path);
 
 protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -56,7 +58,6 @@ private:
     QFrame* _card(const QString& title);
     void _set_drag_over(bool on);
     void _on_browse();
-    void _set_video(const QString& path);
     void _refresh_output_default();
     void _on_out_browse();
     std::vector<int> _selected_overlaps() const;
