@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <ostream>
+#include <utility>
 
 #include <CLI/CLI.hpp>
 #include <fmt/format.h>
@@ -71,10 +73,12 @@ const CLI::Validator RATE_LABEL(
     },
     "");
 
-// The fields of a start timecode must lie inside their ranges; the frames
+// The fields of a start timecode must lie inside their ranges: the frames
 // against the --fps rate when one is given, otherwise against the fastest
-// rate, since the video's own rate is known only once it is read.
-void check_start_tc(const std::string& tc, const std::optional<std::string>& fps)
+// rate, since the video's own rate is known only once it is read. With
+// --drop-frame, the frame numbers that drop-frame counting skips are refused.
+void check_start_tc(const std::string& tc, const std::optional<std::string>& fps,
+                    std::optional<bool> drop_frame)
 {
     base::TimecodeFields fields{};
     try {
@@ -82,23 +86,24 @@ void check_start_tc(const std::string& tc, const std::optional<std::string>& fps
     } catch (const InvalidValueError& error) {
         throw CLI::ValidationError("--start-tc", error.what());
     }
-    std::int64_t frames_per_second = 0;
-    for (const auto& [label, nominal] : base::FPS_NOMINAL) {
-        frames_per_second = std::max<std::int64_t>(frames_per_second, nominal);
+    auto fastest = base::FPS_NOMINAL.begin();
+    for (auto it = fastest; it != base::FPS_NOMINAL.end(); ++it) {
+        fastest = it->second > fastest->second ? it : fastest;
     }
-    if (fps) {
-        frames_per_second = base::FrameRate::from_label(*fps).nominal();
-    }
+    const base::FrameRate rate = base::FrameRate::from_label(fps ? *fps : fastest->first);
     const auto [hours, minutes, seconds, frames] = fields;
     std::string problem;
     if (hours < 0 || hours > 23) {
         problem = "hours run from 0 to 23";
     } else if (minutes < 0 || minutes > 59 || seconds < 0 || seconds > 59) {
         problem = "minutes and seconds run from 0 to 59";
-    } else if (frames < 0 || frames >= frames_per_second) {
-        problem =
-            fps ? fmt::format("frames run from 0 to {} at {} fps", frames_per_second - 1, *fps)
-                : fmt::format("frames run from 0 to {} at most", frames_per_second - 1);
+    } else if (frames < 0 || frames >= rate.nominal()) {
+        problem = fps ? fmt::format("frames run from 0 to {} at {} fps", rate.nominal() - 1, *fps)
+                      : fmt::format("frames run from 0 to {} at most", rate.nominal() - 1);
+    } else if (drop_frame.value_or(false) &&
+               base::parse_timecode(rate.to_timecode(rate.from_timecode(fields, true), true)) !=
+                   fields) {
+        problem = "drop-frame counting skips that frame number";
     }
     if (!problem.empty()) {
         throw CLI::ValidationError(
@@ -121,7 +126,7 @@ SpotRequest make_request(const SpotOptions& options)
                               options.videos.size()));
     }
     if (options.start_tc) {
-        check_start_tc(*options.start_tc, options.fps);
+        check_start_tc(*options.start_tc, options.fps, options.drop_frame);
     }
 
     SpotRequest request;
@@ -156,14 +161,27 @@ SpotRequest make_request(const SpotOptions& options)
     return request;
 }
 
+// CLI11's help, with the usage line first, where a reader of --help (and a
+// script checking it) looks for it, and what the command does after it.
+class UsageFirst : public CLI::Formatter {
+public:
+    std::string make_help(const CLI::App* app, std::string name,
+                          CLI::AppFormatMode mode) const override
+    {
+        return make_usage(app, std::move(name)) + "\n" + app->get_description() + "\n" +
+               make_positionals(app) + make_groups(app, mode) + make_subcommands(app, mode) + "\n" +
+               make_footer(app);
+    }
+};
+
 void add_spot_options(CLI::App& spot, SpotOptions& options)
 {
     spot.add_option("VIDEO", options.videos, "The videos to spot, one AAF each")
         ->required()
         ->type_name("");
     spot.add_option("--overlaps", options.overlaps,
-                    fmt::format("Overlap sizes in frames, {} to {}, separated by commas; 0 gives "
-                                "edit points only (default {})",
+                    fmt::format("Overlap sizes in frames, {} to {}, separated by commas;\n"
+                                "0 gives edit points only (default {})",
                                 base::OVERLAP_CHOICES.front(), base::OVERLAP_CHOICES.back(),
                                 fmt::join(base::DEFAULT_OVERLAPS, ",")))
         ->type_name("LIST")
@@ -171,35 +189,37 @@ void add_spot_options(CLI::App& spot, SpotOptions& options)
         ->allow_extra_args(false)
         ->check(OVERLAP_SIZE);
     spot.add_option("--fps", options.fps,
-                    "The frame rate instead of the video's: one of " + rate_labels())
+                    "The frame rate instead of the video's, one of\n" + rate_labels())
         ->type_name("LABEL")
         ->check(RATE_LABEL);
     auto* drop = spot.add_flag_callback(
-        "--drop-frame", [&options] { options.drop_frame = true; },
-        "Count timecode in drop-frame, instead of what the video says");
+        "--drop-frame", [&options] { options.drop_frame = true; }, "Count timecode in drop-frame");
     spot.add_flag_callback(
             "--no-drop-frame", [&options] { options.drop_frame = false; },
-            "Count timecode in non-drop-frame, instead of what the video says")
+            "Count timecode in non-drop-frame")
         ->excludes(drop);
     spot.add_option("--start-tc", options.start_tc,
-                    "The picture's start timecode instead of the video's, HH:MM:SS:FF "
-                    "(HH:MM:SS;FF in drop-frame)")
+                    "The picture's start timecode instead of the video's,\n"
+                    "HH:MM:SS:FF (HH:MM:SS;FF in drop-frame)")
         ->type_name("TC");
     auto* output =
         spot.add_option("-o", options.output, "Write the AAF to PATH; only with a single video")
             ->type_name("PATH");
     spot.add_option("--output-dir", options.output_dir,
-                    "Write every file into DIR, made when missing (default: beside each video)")
+                    "Write every file into DIR, made when missing\n"
+                    "(default: beside each video)")
         ->type_name("DIR")
         ->excludes(output);
     spot.add_flag("--timecode-track", options.timecode_track,
                   "Start the tracks at the picture's start timecode");
     spot.add_flag("--edl", options.edl, "Also write NAME.edl, a CMX 3600 edit decision list");
     spot.add_flag("--markers", options.markers,
-                  "Also write NAME_markers.mid, a MIDI file with a marker at every edit");
+                  "Also write NAME_markers.mid, a MIDI file with a marker\n"
+                  "at every edit");
     spot.add_flag("--json", options.json, "Print one JSON object per video on standard output");
     spot.add_flag("-q,--quiet", options.quiet,
-                  "Print neither progress nor the files written; failures are still reported");
+                  "Print neither progress nor the files written;\n"
+                  "failures are still reported");
 }
 
 }  // namespace
@@ -207,10 +227,11 @@ void add_spot_options(CLI::App& spot, SpotOptions& options)
 Command parse_command_line(int argc, const char* const* argv, std::string_view version,
                            std::ostream& out, std::ostream& err)
 {
-    CLI::App app("Finds the hard cuts and dissolves of a video (.mov, .mp4, .mxf) and writes an "
-                 "AAF of checkerboarded guide tracks for Pro Tools. Without a command it opens "
+    CLI::App app("Finds the hard cuts and dissolves of a video (.mov, .mp4, .mxf) and writes an\n"
+                 "AAF of checkerboarded guide tracks for Pro Tools. Without a command it opens\n"
                  "the window, with VIDEO chosen when given.",
                  PROGRAM_NAME);
+    app.formatter(std::make_shared<UsageFirst>());
     app.set_version_flag("--version", fmt::format("{} {}", PROGRAM_NAME, version),
                          "Print the version and exit");
     app.set_help_flag("-h,--help", "Print this help and exit");
@@ -242,7 +263,9 @@ Command parse_command_line(int argc, const char* const* argv, std::string_view v
             command.action = Command::Action::desktop;
             // The window keeps the path for its output name and for revealing
             // the file, so it must not depend on the folder the program ran in.
-            if (command.video && !command.video->empty()) {
+            if (command.video && command.video->empty()) {
+                command.video.reset();
+            } else if (command.video) {
                 command.video = platform_utils::path_to_utf8(
                     std::filesystem::absolute(platform_utils::path_from_utf8(*command.video)));
             }
