@@ -1,55 +1,33 @@
-// The process entry: --help and --version answered before anything else, then
-// the headless self-test when RUVEVOVIVIR_SELFTEST holds a value, the desktop
-// program otherwise.
+// The process entry. The command line is read first, so --help, --version, a
+// usage error and `spot` never need a display or any Qt object. Without a
+// command, the headless self-test runs when RUVEVOVIVIR_SELFTEST holds a
+// value, and the window opens otherwise.
 
 #include <cstdlib>
 #include <exception>
 #include <iostream>
-#include <optional>
-#include <string_view>
 
+#include "entry/command_line.h"
+#include "entry/progress_meter.h"
 #include "entry/selftest.h"
+#include "entry/spot_command.h"
 #include "gui/desktop_main.h"
-
-namespace {
-
-constexpr std::string_view USAGE =
-    "Usage: raze-dudodov             open the window\n"
-    "       raze-dudodov --help | --version\n"
-    "\n"
-    "Finds the hard cuts and dissolves of a video (.mov, .mp4, .mxf) and writes an AAF\n"
-    "of checkerboarded guide tracks for Pro Tools.\n"
-    "\n"
-    "  -h, --help     print this help and exit\n"
-    "  --version      print the version and exit\n"
-    "\n"
-    "Without a window: RUVEVOVIVIR_SELFTEST=VIDEO RUVEVOVIVIR_SELFTEST_OUT=AAF raze-dudodov\n";
-
-// Answers --help, -h and --version without a display and before any Qt
-// object exists; the exit status when one of them was given.
-std::optional<int> answer_information_request(int argc, char** argv)
-{
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        if (arg == "--help" || arg == "-h") {
-            std::cout << USAGE;
-            return 0;
-        }
-        if (arg == "--version") {
-            std::cout << "raze-dudodov " RAZE_VERSION "\n";
-            return 0;
-        }
-    }
-    return std::nullopt;
-}
-
-}  // namespace
 
 int main(int argc, char** argv)
 {
-    if (const auto status = answer_information_request(argc, argv)) {
-        return *status;
+    using raze::entry::Command;
+    const Command command =
+        raze::entry::parse_command_line(argc, argv, RAZE_VERSION, std::cout, std::cerr);
+    switch (command.action) {
+    case Command::Action::exit:
+        return command.status;
+    case Command::Action::spot:
+        return raze::entry::run_spot(command.spot, raze::entry::standard_error_is_terminal(),
+                                     std::cout, std::cerr);
+    case Command::Action::desktop:
+        break;
     }
+
     const char* video = std::getenv(raze::entry::SELFTEST_VARIABLE);
     if (video != nullptr && *video != '\0') {
         try {
@@ -61,5 +39,5 @@ int main(int argc, char** argv)
             return 1;
         }
     }
-    return raze::gui::run_desktop(argc, argv);
+    return raze::gui::run_desktop(argc, argv, command.video);
 }

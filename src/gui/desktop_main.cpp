@@ -9,7 +9,7 @@
 
 namespace raze::gui {
 
-int run_desktop(int argc, char** argv)
+int run_desktop(int argc, char** argv, const std::optional<std::string>& video)
 {
     // First, so that an error escaping any later step is recorded.
     install_crash_log();
@@ -21,6 +21,9 @@ int run_desktop(int argc, char** argv)
     // The sheet is set before the window exists, so its fonts and paddings
     // are in effect when the window measures its content.
     MainWindow window;
+    if (video) {
+        window._set_video(qstr(*video));
+    }
     window.show();
     return app.exec();
 }

@@ -31,6 +31,9 @@ public:
     MainWindow(const MainWindow&) = delete;
     MainWindow& operator=(const MainWindow&) = delete;
 
+    // Chooses the video as a drop does; the start-up passes one it was given.
+    void _set_video(const QString& path);
+
 protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragLeaveEvent(QDragLeaveEvent* event) override;
@@ -45,7 +48,6 @@ private:
     void _fit_to_content(bool grow_only);
     void _set_drag_over(bool on);
     void _on_browse();
-    void _set_video(const QString& path);
     void _refresh_output_default();
     void _on_out_browse();
     std::vector<int> _selected_overlaps() const;

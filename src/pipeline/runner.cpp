@@ -13,6 +13,8 @@
 #include "base/config.h"
 #include "base/file_names.h"
 #include "base/frame_rate.h"
+#include "exports/edl.h"
+#include "exports/midi_markers.h"
 #include "pipeline/cut_detect.h"
 #include "pipeline/probe.h"
 #include "pipeline/runner_internal.h"
@@ -79,6 +81,21 @@ void apply_corrections(const SpotConfig& config, base::VideoMeta& meta)
     if (config.start_tc && !config.start_tc->empty()) {
         meta.start_tc = *config.start_tc;
     }
+}
+
+// "/" separates path components everywhere, the backslash on Windows as well.
+std::string_view separators(bool windows)
+{
+    return windows ? "/\\" : "/";
+}
+
+// The output path without its extension, then `ending`: the exports are named
+// after the AAF they accompany.
+std::string beside_output(const std::string& output_path, std::string_view ending)
+{
+    const std::size_t dot =
+        base::extension_start(output_path, separators(platform_utils::is_windows()));
+    return output_path.substr(0, dot) + std::string(ending);
 }
 
 }  // namespace
@@ -180,13 +197,22 @@ SpotResults run_pipeline(const SpotConfig& config, const ProgressFn& on_progress
     report(on_progress, "Writing AAF\u2026", 78);
     aaf::write_aaf(config.output_path, meta, found.edits, sizes, std::nullopt,
                    config.timecode_track);
+    std::vector<std::string> files{config.output_path};
+    if (config.write_edl) {
+        files.push_back(beside_output(config.output_path, ".edl"));
+        exports::write_edl(files.back(), meta, found.edits);
+    }
+    if (config.write_markers) {
+        files.push_back(beside_output(config.output_path, "_markers.mid"));
+        exports::write_midi_markers(files.back(), meta, found.edits);
+    }
     std::vector<std::string> track_names = tracks_for_selections(sizes);
     report(on_progress,
            fmt::format("Done \u2014 {} edits, {} tracks", found.edits.size(), track_names.size()),
            100);
 
-    return SpotResults{std::move(meta), std::move(found.edits), config.output_path,
-                       std::move(track_names), std::move(note)};
+    return SpotResults{std::move(meta),        std::move(found.edits), config.output_path,
+                       std::move(track_names), std::move(note),        std::move(files)};
 }
 
 std::vector<std::string> tracks_for_selections(const std::vector<int>& overlap_selections)
@@ -203,7 +229,7 @@ std::string _default_output_path(const std::string& video_path,
                                  const std::vector<int>& overlap_selections,
                                  bool windows_separators)
 {
-    const std::size_t dot = base::extension_start(video_path, windows_separators ? "/\\" : "/");
+    const std::size_t dot = base::extension_start(video_path, separators(windows_separators));
     const std::string stem = video_path.substr(0, dot);
 
     std::vector<int> sizes = distinct_ascending(overlap_selections);

@@ -23,6 +23,8 @@ struct SpotConfig {
     // "Start at picture timecode": the composition also carries a timecode
     // track that starts at the (corrected) start timecode.
     bool timecode_track = false;
+    bool write_edl = false;      // the exports, beside the AAF with its stem:
+    bool write_markers = false;  // NAME.edl and NAME_markers.mid
 };
 
 struct SpotResults {
@@ -31,6 +33,7 @@ struct SpotResults {
     std::string output_path;
     std::vector<std::string> track_names;  // the guide tracks, never the timecode track
     std::string note;  // for the user when the picture's length is not what its file claims
+    std::vector<std::string> files_written;  // the AAF, then the EDL and markers asked for
 };
 
 using CancelledError = raze::CancelledError;

@@ -145,6 +145,23 @@ TEST_F(RunPipeline, ReportsEveryStageInOrder)
     EXPECT_EQ(reports, expected);
 }
 
+TEST_F(RunPipeline, ExportsAreWrittenBesideTheAafWithItsStem)
+{
+    SpotConfig request = config();
+    EXPECT_EQ(run_pipeline(request).files_written, std::vector<std::string>{request.output_path});
+    EXPECT_FALSE(fs::exists(out_.path() / "out.edl"));
+
+    request.output_path = (out_.path() / "reel.v2.aaf").string();
+    request.write_edl = true;
+    request.write_markers = true;
+    const std::string stem = (out_.path() / "reel.v2").string();
+    const std::vector<std::string> files{request.output_path, stem + ".edl", stem + "_markers.mid"};
+    EXPECT_EQ(run_pipeline(request).files_written, files);
+    for (const auto& file : files) {
+        EXPECT_GT(fs::file_size(file), 0u) << file;
+    }
+}
+
 TEST_F(RunPipeline, CorrectionsReplaceOnlyTheirFields)
 {
     SpotConfig request = config({0});

@@ -1,0 +1,105 @@
+#include "entry/spot_command.h"
+
+#include <exception>
+#include <filesystem>
+#include <ostream>
+#include <system_error>
+
+#include <nlohmann/json.hpp>
+
+#include "entry/progress_meter.h"
+#include "platform_utils/platform_utils.h"
+
+namespace raze::entry {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+Json results_json(const std::string& video, const pipeline::SpotResults& results)
+{
+    Json edits = Json::array();
+    for (const base::Edit& edit : results.edits) {
+        edits.push_back({{"frame", edit.start_frame},
+                         {"kind", edit.kind},
+                         {"length", edit.end_frame - edit.start_frame}});
+    }
+    return {{"path", video},
+            {"rate", results.meta.fps_string},
+            {"drop_frame", results.meta.drop_frame},
+            {"frames", results.meta.duration_frames},
+            {"start_tc", results.meta.start_tc},
+            {"edits", std::move(edits)},
+            {"tracks", results.track_names},
+            {"files", results.files_written}};
+}
+
+// One line; a file name that is not valid UTF-8 is printed with U+FFFD rather
+// than refused.
+void print_json(std::ostream& out, const Json& object)
+{
+    out << object.dump(-1, ' ', false, Json::error_handler_t::replace) << "\n" << std::flush;
+}
+
+std::string file_name(const std::string& path)
+{
+    return platform_utils::path_to_utf8(platform_utils::path_from_utf8(path).filename());
+}
+
+}  // namespace
+
+int run_spot(const SpotRequest& request, bool terminal, std::ostream& out, std::ostream& err)
+{
+    if (request.output_dir) {
+        std::error_code error;
+        std::filesystem::create_directories(platform_utils::path_from_utf8(*request.output_dir),
+                                            error);
+        if (error) {
+            err << PROGRAM_NAME << ": Could not make the folder " << *request.output_dir << ": "
+                << error.message() << ".\n";
+            return 1;
+        }
+    }
+
+    std::size_t failures = 0;
+    for (const pipeline::SpotConfig& job : request.jobs) {
+        ProgressMeter meter(err, terminal, file_name(job.video_path));
+        pipeline::ProgressFn on_progress;
+        if (!request.quiet) {
+            on_progress = [&meter](const std::string& label, int percent) {
+                meter.update(label, percent);
+            };
+        }
+        try {
+            const pipeline::SpotResults results = pipeline::run_pipeline(job, on_progress);
+            meter.finish();
+            if (request.json) {
+                print_json(out, results_json(job.video_path, results));
+            } else if (!request.quiet) {
+                out << job.video_path << ": " << results.edits.size() << " edits, "
+                    << results.track_names.size() << " tracks\n";
+                for (const std::string& file : results.files_written) {
+                    out << "  " << file << "\n";
+                }
+                out << std::flush;
+            }
+        } catch (const std::exception& error) {
+            // Stages raise raze::Error; the standard library's own errors
+            // (file system, allocation) end one video the same way.
+            meter.finish();
+            ++failures;
+            err << PROGRAM_NAME << ": " << job.video_path << ": " << error.what() << "\n"
+                << std::flush;
+            if (request.json) {
+                print_json(out, {{"path", job.video_path}, {"error", error.what()}});
+            }
+        }
+    }
+    if (failures > 0 && request.jobs.size() > 1) {
+        err << PROGRAM_NAME << ": " << failures << " of " << request.jobs.size()
+            << " videos failed.\n";
+    }
+    return failures == 0 ? 0 : 1;
+}
+
+}  // namespace raze::entry

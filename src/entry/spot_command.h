@@ -1,0 +1,19 @@
+#pragma once
+
+#include <iosfwd>
+
+#include "entry/command_line.h"
+
+// `raze-dudodov spot`: the runs of a batch one after the other.
+namespace raze::entry {
+
+// Runs every job, each to its end whatever became of the ones before. Writes
+// progress (unless quiet; a bar when `terminal`) and each failure, naming its
+// video, to `err`; to `out` either the files written (unless quiet) or, with
+// json, one object per video: path, rate label, drop-frame flag, frames,
+// start timecode, edits (frame, kind, length), tracks and files written, or
+// path and error for a video that failed. Returns 0 when every video
+// succeeded, 1 otherwise.
+int run_spot(const SpotRequest& request, bool terminal, std::ostream& out, std::ostream& err);
+
+}  // namespace raze::entry
