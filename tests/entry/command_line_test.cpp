@@ -179,7 +179,7 @@ TEST_F(CommandLine, ArgumentLinesAndTheirOutcomes)
          {},
          "",
          "--fps: Unknown frame rate \"29.97\": choose one of 15, 23.976, 24, 25, 29.97 NDF, 29.97 "
-         "DF or 30.",
+         "DF, 30, 48, 50, 59.94 NDF, 59.94 DF or 60.",
          0},
         {{"spot", "{A}", "--start-tc", "01:00:00"}, 2, {}, "", "--start-tc: Invalid timecode", 0},
         {{"spot", "{A}", "--fps", "24", "--start-tc", "01:00:00:24"},

@@ -112,13 +112,16 @@ protected:
         fs::create_directory(calls_);
         for (const char* program : {"explorer", "open", "xdg-open"}) {
             const fs::path script = bin_ / program;
+            // Written beside `calls` and moved in whole, so that a reader
+            // waiting for the first call never sees half of one.
             write_text(script, "#!/bin/sh\n"
                                "PATH=/usr/bin:/bin\n"
-                               "out=\"" +
-                                   calls_.string() +
-                                   "/$$\"\n"
-                                   "printf '%s\\n' \"$(basename \"$0\")\" \"$@\" > \"$out.part\"\n"
-                                   "mv \"$out.part\" \"$out\"\n");
+                               "part=\"" +
+                                   tmp_.path().string() +
+                                   "/$$.part\"\n"
+                                   "printf '%s\\n' \"$(basename \"$0\")\" \"$@\" > \"$part\"\n"
+                                   "mv \"$part\" \"" +
+                                   calls_.string() + "/$$\"\n");
             fs::permissions(script, fs::perms::owner_all);
         }
         fs::create_directory(tmp_ / "folder");
