@@ -136,7 +136,7 @@ std::string _group_digits(std::int64_t value)
 }
 
 SpotResults run_pipeline(const SpotConfig& config, const ProgressFn& on_progress,
-                         const CancelCheck& cancel_check)
+                         const CancelCheck& cancel_check, PassCapture* capture)
 {
     if (same_file(config.output_path, config.video_path)) {
         throw InvalidValueError("The output file would replace the video: " + config.output_path);
@@ -169,8 +169,8 @@ SpotResults run_pipeline(const SpotConfig& config, const ProgressFn& on_progress
                _detection_percent(current, total));
         check_cancel(cancel_check);
     };
-    CutDetection found =
-        detect_cuts(config.video_path, base::CONTENT_DETECTOR_THRESHOLD, cut_progress, rate.rate());
+    CutDetection found = detect_cuts(config.video_path, base::CONTENT_DETECTOR_THRESHOLD,
+                                     cut_progress, rate.rate(), capture);
     check_cancel(cancel_check);
 
     // The decoded picture, not its container's claim, gives the length. The
