@@ -47,6 +47,12 @@ struct PassCapture;
 SpotResults run_pipeline(const SpotConfig& config, const ProgressFn& on_progress = {},
                          const CancelCheck& cancel_check = {}, PassCapture* capture = nullptr);
 
+// Writes the outputs of a finished run again as the run wrote them (the AAF,
+// and the EDL and markers when asked), from `edits` in place of the edits it
+// found, without decoding; returns the results as written.
+SpotResults write_again(const SpotConfig& config, SpotResults results,
+                        std::vector<base::Edit> edits);
+
 std::vector<std::string> tracks_for_selections(const std::vector<int>& overlap_selections);
 
 std::string default_output_path(const std::string& video_path,
