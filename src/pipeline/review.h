@@ -54,6 +54,7 @@ public:
 
     const std::vector<ReviewRow>& rows() const { return rows_; }
     const SpotResults& results() const { return results_; }
+    const std::shared_ptr<const PassCapture>& capture() const { return capture_; }
 
     // Finds the edits again at `sensitivity` from what the pass kept; the
     // editor's corrections stay with the edits they were made to.
