@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <filesystem>
@@ -26,43 +25,6 @@ Edit cut(std::int64_t frame)
 Edit dissolve(std::int64_t start, std::int64_t end)
 {
     return {start, end, "dissolve", std::nullopt};
-}
-
-// The edits written in an AAF of overlap size 0, read back by the test-side
-// reader: there each shot's clip starts at its edit's first frame and ends at
-// its last, so the clip starts and ends of both tracks, paired in order, are
-// the edits.
-std::vector<Edit> edits_in_aaf(const fs::path& file, std::int64_t samples_per_frame)
-{
-    const auto result = test::run_python(
-        {std::string(RAZE_SOURCE_DIR) + "/tests/aaf/aaf_reader.py", file.string(), "--json"});
-    EXPECT_TRUE(result.succeeded()) << "aaf_reader.py refused " << file;
-    const auto aaf = nlohmann::json::parse(result.standard_output);
-    std::vector<std::int64_t> starts;
-    std::vector<std::int64_t> ends;
-    for (const auto& mob : aaf["mobs"]) {
-        if (mob["class"] != "CompositionMob") continue;
-        for (const auto& slot : mob["Slots"]) {
-            std::int64_t at = 0;
-            const std::int64_t total = slot["Segment"]["Length"];
-            for (const auto& component : slot["Segment"]["Components"]) {
-                const std::int64_t length = component["Length"];
-                if (component["class"] == "SourceClip") {
-                    if (at > 0) starts.push_back(at / samples_per_frame);
-                    if (at + length < total) ends.push_back((at + length) / samples_per_frame);
-                }
-                at += length;
-            }
-        }
-    }
-    std::sort(starts.begin(), starts.end());
-    std::sort(ends.begin(), ends.end());
-    EXPECT_EQ(starts.size(), ends.size());
-    std::vector<Edit> edits;
-    for (std::size_t i = 0; i < std::min(starts.size(), ends.size()); ++i) {
-        edits.push_back(starts[i] == ends[i] ? cut(starts[i]) : dissolve(starts[i], ends[i]));
-    }
-    return edits;
 }
 
 // A run's outcome made up: 20 s at 25 fps from 01:00:00:00, with a cut at
@@ -252,11 +214,11 @@ TEST_F(ReviewOfARun, ExportAgainWritesTheCorrectedEdits)
     EXPECT_EQ(written.edits, (std::vector<Edit>{cut(206), cut(300), cut(450)}));
     EXPECT_EQ(written.track_names, tracks_for_selections({0}));
     EXPECT_EQ(written.output_path, results().output_path);
-    EXPECT_EQ(edits_in_aaf(written.output_path, 1920), written.edits);
+    EXPECT_EQ(test::edits_in_aaf(written.output_path, 1920), written.edits);
 
     // A dissolve is written as one.
     review.set_as_cut(1, false);
-    EXPECT_EQ(edits_in_aaf(review.export_again().output_path, 1920),
+    EXPECT_EQ(test::edits_in_aaf(review.export_again().output_path, 1920),
               (std::vector<Edit>{dissolve(200, 212), cut(300), cut(450)}));
 }
 
@@ -314,8 +276,8 @@ TEST_F(ReviewOfAClip, PicturesComeFromTheOnePassAndCorrectionsAreWrittenAgain)
     const std::vector<Edit> found{cut(50), dissolve(86, 97), cut(135)};
     ASSERT_EQ(without.edits, found) << "the detector no longer finds this clip's edits";
     EXPECT_EQ(with.edits, found);
-    EXPECT_EQ(edits_in_aaf(plain.output_path, 1920), found);
-    EXPECT_EQ(edits_in_aaf(reviewed.output_path, 1920), found);
+    EXPECT_EQ(test::edits_in_aaf(plain.output_path, 1920), found);
+    EXPECT_EQ(test::edits_in_aaf(reviewed.output_path, 1920), found);
     EXPECT_EQ(pass_frames, 185);
 
     Review review(reviewed, with, capture);
@@ -343,9 +305,9 @@ TEST_F(ReviewOfAClip, PicturesComeFromTheOnePassAndCorrectionsAreWrittenAgain)
 
     review.set_included(3, false);
     const SpotResults written = review.export_again();
-    EXPECT_EQ(edits_in_aaf(reviewed.output_path, 1920),
+    EXPECT_EQ(test::edits_in_aaf(reviewed.output_path, 1920),
               (std::vector<Edit>{cut(20), cut(50), dissolve(86, 97)}));
-    EXPECT_EQ(written.edits, edits_in_aaf(reviewed.output_path, 1920));
+    EXPECT_EQ(written.edits, test::edits_in_aaf(reviewed.output_path, 1920));
     EXPECT_EQ(review.changed_by_hand(), 2);
 }
 
