@@ -138,6 +138,11 @@ void ReviewPanel::show_review(std::shared_ptr<pipeline::Review> review)
     if (_review && !_review->rows().empty()) select_row(0);
 }
 
+void ReviewPanel::focus_list()
+{
+    _table->setFocus();
+}
+
 void ReviewPanel::refresh()
 {
     if (!_review) return;

@@ -36,7 +36,10 @@ public:
     ReviewPanel(const ReviewPanel&) = delete;
     ReviewPanel& operator=(const ReviewPanel&) = delete;
 
+    // Shows the rows of `review`; none empties the card.
     void show_review(std::shared_ptr<pipeline::Review> review);
+    // Gives the list the keyboard: arrows move through it, space ticks.
+    void focus_list();
     const std::shared_ptr<pipeline::Review>& review() const { return _review; }
 
 signals:
