@@ -94,6 +94,7 @@ ReviewPanel::ReviewPanel(QWidget* parent) : QFrame(parent)
     _status->setObjectName(QStringLiteral("status"));
     _status->setWordWrap(true);
     _status->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    _status->setAccessibleName(QStringLiteral("Review status"));
     layout->addWidget(_status);
 
     connect(_sensitivity, &QSlider::valueChanged, this, &ReviewPanel::on_sensitivity);

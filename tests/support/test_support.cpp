@@ -103,6 +103,7 @@ std::vector<base::Edit> edits_in_aaf(const std::filesystem::path& file,
     for (const auto& mob : aaf["mobs"]) {
         if (mob["class"] != "CompositionMob") continue;
         for (const auto& slot : mob["Slots"]) {
+            if (!slot["Segment"].contains("Components")) continue;  // the timecode track
             std::int64_t at = 0;
             const std::int64_t total = slot["Segment"]["Length"];
             for (const auto& component : slot["Segment"]["Components"]) {
