@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -25,6 +26,18 @@ Edit cut(std::int64_t frame)
 Edit dissolve(std::int64_t start, std::int64_t end)
 {
     return {start, end, "dissolve", std::nullopt};
+}
+
+// The message of the InvalidValueError that `attempt` throws; empty when it
+// throws none.
+std::string refusal(const std::function<void()>& attempt)
+{
+    try {
+        attempt();
+    } catch (const InvalidValueError& e) {
+        return e.what();
+    }
+    return {};
 }
 
 // A run's outcome made up: 20 s at 25 fps from 01:00:00:00, with a cut at
@@ -165,12 +178,7 @@ TEST_F(ReviewOfARun, WhatTheEditorTypesAndWhereAnEditCannotGo)
         {"99999999999999999999", "There is no frame 99999999999999999999."},
     };
     for (const auto& [text, message] : refused_text) {
-        try {
-            review.frame_of(text);
-            ADD_FAILURE() << "took " << text;
-        } catch (const InvalidValueError& e) {
-            EXPECT_EQ(e.what(), message);
-        }
+        EXPECT_EQ(refusal([&] { review.frame_of(text); }), message) << text;
     }
     EXPECT_THROW(review.frame_of("01:00:xx:00"), InvalidValueError);
 
@@ -185,12 +193,7 @@ TEST_F(ReviewOfARun, WhatTheEditorTypesAndWhereAnEditCannotGo)
         {212, "There is already an edit at 01:00:08:00."},
     };
     for (const auto& [frame, message] : refused_frames) {
-        try {
-            review.add_cut(frame);
-            ADD_FAILURE() << "added " << frame;
-        } catch (const InvalidValueError& e) {
-            EXPECT_EQ(e.what(), message);
-        }
+        EXPECT_EQ(refusal([&] { review.add_cut(frame); }), message) << frame;
     }
     // Made a cut, the dissolve's frames still belong to it.
     review.set_as_cut(1, true);
