@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Pictures of the styled main window under a real X server (Xvfb), written to
 # out/screenshots/:
-#   idle.png, dragging.png, before-run.png, after-run.png   the window on a 1280x1024 screen
+#   idle.png, dragging.png, before-run.png, after-run.png, review.png
+#                      the window on a 1280x1024 screen
 #   small-screen.png   the whole 1366x768 screen after a run
 #   scaled.png         the whole 1920x1080 screen at 1.5x scaling after a run
 # The two screen pictures fail the script when the action button or the

@@ -83,6 +83,9 @@ void MainWindow::_build_ui()
     cards->addWidget(_metadata.frame);
     _output = make_output_card();
     cards->addWidget(_output.frame);
+    _review = new ReviewPanel;
+    _review->hide();
+    cards->addWidget(_review);
     cards->addStretch();
 
     _scroll = new QScrollArea;

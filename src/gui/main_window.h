@@ -9,6 +9,7 @@
 #include <QString>
 
 #include "gui/dialogs.h"
+#include "gui/review_panel.h"
 #include "gui/run_panel.h"
 #include "gui/window_cards.h"
 #include "gui/worker.h"
@@ -59,6 +60,7 @@ private:
     void _start_worker(pipeline::SpotConfig config);
     void _on_cancel();
     void _on_done(const raze::pipeline::SpotResults& results);
+    void _show_review(const raze::pipeline::SpotResults& results);
     void _on_failed(const QString& message);
 
     std::unique_ptr<Dialogs> _dialogs;
@@ -80,6 +82,7 @@ private:
     MetadataCard _metadata{};
     OutputCard _output{};
     RunPanel* _run = nullptr;
+    ReviewPanel* _review = nullptr;  // below the cards after a successful run
 };
 
 }  // namespace raze::gui

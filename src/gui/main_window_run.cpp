@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QScrollArea>
+#include <QTimer>
 
 #include "base/config.h"
 #include "errors/errors.h"
@@ -87,6 +88,9 @@ bool MainWindow::_confirm_replacing(const QString& output)
 void MainWindow::_start_worker(pipeline::SpotConfig config)
 {
     _run->show_running();
+    // The previous review goes, and with it the pictures of its run.
+    _review->show_review(nullptr);
+    _review->hide();
     _fit_to_content(true);
 
     // The previous worker has delivered its outcome but its thread may still
@@ -126,7 +130,26 @@ void MainWindow::_on_done(const pipeline::SpotResults& results)
 {
     _replace_confirmed.insert(qstr(results.output_path));
     _run->show_success(results);
+    _show_review(results);
     _fit_to_content(true);
+}
+
+// The edits of the run just ended, below the cards and in view, with the
+// keyboard on the list.
+void MainWindow::_show_review(const pipeline::SpotResults& results)
+{
+    if (!_worker) return;  // results that no run of this window delivered
+    try {
+        _review->show_review(
+            std::make_shared<pipeline::Review>(_worker->config(), results, _worker->capture()));
+    } catch (const Error&) {
+        // Only a start timecode that the caller did not check can stop the
+        // review, and the window checks it before every run.
+        return;
+    }
+    _review->show();
+    _review->focus_list();
+    QTimer::singleShot(0, this, [this] { _scroll->ensureWidgetVisible(_review, 0, 0); });
 }
 
 void MainWindow::_on_failed(const QString& message)

@@ -45,6 +45,14 @@ QProgressBar { background: %SURFACE_2%; border: 1px solid %BORDER%; border-radiu
 QProgressBar::chunk { background: %RED%; border-radius: 5px; }
 QFrame#dropzone { background: %SURFACE%; border: 2px dashed %BORDER%; border-radius: 10px; }
 QFrame#dropzone[dragOver="true"] { border-color: %RED%; }
+QTableView { background: %SURFACE%; border: 1px solid %BORDER%; border-radius: 6px; selection-background-color: %RED_DIM%; selection-color: %TEXT%; outline: none; }
+QHeaderView::section { background: %SURFACE%; color: %MUTED%; border: none; border-bottom: 1px solid %BORDER%; padding: 4px 6px; font-size: 11px; }
+QTableView::indicator { width: 14px; height: 14px; border-radius: 3px; border: 1px solid %BORDER%; background: %SURFACE_2%; }
+QTableView::indicator:checked { background: %RED%; border-color: %RED%; }
+QSlider::groove:horizontal { height: 4px; background: %BORDER%; border-radius: 2px; }
+QSlider::sub-page:horizontal { background: %RED%; border-radius: 2px; }
+QSlider::handle:horizontal { background: %TEXT%; width: 12px; margin: -5px 0; border-radius: 6px; }
+QSlider::handle:horizontal:disabled { background: %MUTED%; }
 )css";
 
 constexpr std::array<std::pair<std::string_view, std::string_view>, 10> PALETTE{{

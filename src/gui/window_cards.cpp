@@ -32,11 +32,7 @@ QLabel* label(const QString& text, const char* object_name)
 QFrame* make_card(const QString& title)
 {
     auto* frame = new QFrame;
-    frame->setObjectName(QStringLiteral("card"));
-    auto* layout = new QVBoxLayout(frame);
-    layout->setContentsMargins(16, 10, 16, 10);
-    layout->setSpacing(8);
-    layout->addWidget(label(title, "cardtitle"));
+    dress_as_card(frame, title);
     return frame;
 }
 
@@ -47,6 +43,15 @@ QVBoxLayout* card_layout(QFrame* card)
 }
 
 }  // namespace
+
+void dress_as_card(QFrame* frame, const QString& title)
+{
+    frame->setObjectName(QStringLiteral("card"));
+    auto* layout = new QVBoxLayout(frame);
+    layout->setContentsMargins(16, 10, 16, 10);
+    layout->setSpacing(8);
+    layout->addWidget(label(title, "cardtitle"));
+}
 
 QPushButton* secondary_button(const QString& text)
 {

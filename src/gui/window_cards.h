@@ -16,6 +16,10 @@ class QString;
 // style sheet and accessible names; the window connects them.
 namespace raze::gui {
 
+// Gives `frame` the card look, a vertical layout and the title as its first
+// item; the caller adds the content to the frame's layout.
+void dress_as_card(QFrame* frame, const QString& title);
+
 // A button of the "secondary" look, with the pointing-hand cursor.
 QPushButton* secondary_button(const QString& text);
 

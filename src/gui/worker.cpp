@@ -25,7 +25,7 @@ void Worker::run()
             [this](const std::string& label, int percent) {
                 emit progress(QString::fromStdString(label), percent);
             },
-            [this] { return _cancel.load(); });
+            [this] { return _cancel.load(); }, _capture.get());
         emit completed(results);
     } catch (const CancelledError&) {
         emit failed(QString::fromLatin1(CANCELLED_MESSAGE));

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <atomic>
+#include <memory>
 
 #include <QMetaType>
 #include <QString>
 #include <QThread>
 
+#include "pipeline/pass_capture.h"
 #include "pipeline/runner.h"
 
 namespace raze::gui {
@@ -24,6 +26,9 @@ public:
 
     // The request, fixed at construction.
     const pipeline::SpotConfig& config() const { return _config; }
+    // What the run's pass kept for the review of its edits; complete once
+    // completed() has been emitted, and not touched by the worker after it.
+    std::shared_ptr<const pipeline::PassCapture> capture() const { return _capture; }
 
 signals:
     void progress(const QString& label, int percent);
@@ -36,6 +41,8 @@ protected:
 
 private:
     const pipeline::SpotConfig _config;
+    const std::shared_ptr<pipeline::PassCapture> _capture =
+        std::make_shared<pipeline::PassCapture>();
     std::atomic<bool> _cancel{false};
 };
 

@@ -1,6 +1,7 @@
 #include "pipeline/cut_detect.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <type_traits>
@@ -9,6 +10,7 @@
 #include "base/wide_math.h"
 #include "errors/errors.h"
 #include "pipeline/cut_detect_internal.h"
+#include "pipeline/pass_capture.h"
 #include "scene_detect/frame_source.h"
 #include "scene_detect/scene_detector.h"
 
@@ -114,8 +116,23 @@ std::vector<std::int64_t> _grid_positions(const std::vector<std::optional<std::i
     return positions;
 }
 
+namespace {
+std::atomic<std::int64_t> decoded_frames{0};
+}  // namespace
+
+std::int64_t _decoded_frames()
+{
+    return decoded_frames.load();
+}
+
+void _count_decoded_frames(std::int64_t frames)
+{
+    decoded_frames += frames;
+}
+
 CutDetection detect_cuts(const std::string& video_path, double threshold,
-                         const CutProgressFn& on_progress, std::optional<base::Rational> grid_rate)
+                         const CutProgressFn& on_progress, std::optional<base::Rational> grid_rate,
+                         PassCapture* capture)
 {
     scene_detect::FrameSource video(video_path);
     scene_detect::SceneDetector run;
@@ -127,10 +144,13 @@ CutDetection detect_cuts(const std::string& video_path, double threshold,
     const auto duration = video.duration();
     const std::int64_t total = on_progress && duration ? _as_frames(*duration, fps) : 0;
     std::vector<std::optional<std::int64_t>> times;
-    run.detect(video, [&](const scene_detect::Picture&, const Position& position) {
+    run.detect(video, [&](const scene_detect::Picture& picture, const Position& position) {
         times.push_back(video.presentation_time());
-        if (on_progress) on_progress(_as_frames(position, fps), total);
+        const std::int64_t frame = _as_frames(position, fps);
+        if (capture) capture->thumbnails.add(frame, picture);
+        if (on_progress) on_progress(frame, total);
     });
+    _count_decoded_frames(run.frames_seen());
 
     CutDetection found{edits_from_scenes(run.scene_list(), fps), run.frames_seen()};
     const auto grid = _grid_positions(times, video.time_base(), rate, grid_rate.value_or(rate));
@@ -146,6 +166,7 @@ CutDetection detect_cuts(const std::string& video_path, double threshold,
         }
         found.frame_count = grid.back();
     }
+    if (capture) capture->grid = grid;
     return found;
 }
 

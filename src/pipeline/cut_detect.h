@@ -14,6 +14,8 @@
 // detector.
 namespace raze::pipeline {
 
+struct PassCapture;
+
 // Called once per decoded frame with (current frame, total frames). An
 // exception thrown from it ends detection and leaves detect_cuts unchanged.
 using CutProgressFn = std::function<void(std::int64_t current, std::int64_t total)>;
@@ -31,9 +33,12 @@ struct CutDetection {
 // stream's constant rate (variable-rate pictures, phone footage), a frame's
 // position is instead its presentation time on the grid of `grid_rate`
 // (absent: the stream's own rate), so that an edit lands where it is seen.
+// With `capture`, the pass also leaves in it what the review of the edits
+// needs (pictures, per-frame records); the edits are the same either way.
 CutDetection detect_cuts(const std::string& video_path,
                          double threshold = base::CONTENT_DETECTOR_THRESHOLD,
                          const CutProgressFn& on_progress = {},
-                         std::optional<base::Rational> grid_rate = std::nullopt);
+                         std::optional<base::Rational> grid_rate = std::nullopt,
+                         PassCapture* capture = nullptr);
 
 }  // namespace raze::pipeline

@@ -9,7 +9,8 @@
 #include "scene_detect/position.h"
 #include "scene_detect/scene_detector.h"
 
-// The conversion of detector positions and scenes into edits, for its tests.
+// The conversion of detector positions and scenes into edits, and a count of
+// decoded frames, for the tests.
 namespace raze::pipeline {
 
 // Frame index of a detector position: a set frame number as it is; a frame
@@ -32,5 +33,11 @@ std::vector<base::Edit> edits_from_scenes(const scene_detect::SceneList& scenes,
 std::vector<std::int64_t> _grid_positions(const std::vector<std::optional<std::int64_t>>& times,
                                           base::Rational time_base, base::Rational stream_rate,
                                           base::Rational grid_rate);
+
+// Frames that this process has had decoded for the pipeline: every frame of
+// each detection pass, and each picture decoded on demand. Tests read it to
+// show that something was done without decoding.
+std::int64_t _decoded_frames();
+void _count_decoded_frames(std::int64_t frames);
 
 }  // namespace raze::pipeline

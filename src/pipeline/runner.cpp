@@ -98,6 +98,25 @@ std::string beside_output(const std::string& output_path, std::string_view endin
     return output_path.substr(0, dot) + std::string(ending);
 }
 
+// What a run writes for `edits`, and the files written, the AAF first; a
+// rewrite from corrected edits writes the same.
+std::vector<std::string> write_outputs(const SpotConfig& config, const base::VideoMeta& meta,
+                                       const std::vector<base::Edit>& edits)
+{
+    aaf::write_aaf(config.output_path, meta, edits, distinct_ascending(config.overlap_selections),
+                   std::nullopt, config.timecode_track);
+    std::vector<std::string> files{config.output_path};
+    if (config.write_edl) {
+        files.push_back(beside_output(config.output_path, ".edl"));
+        exports::write_edl(files.back(), meta, edits);
+    }
+    if (config.write_markers) {
+        files.push_back(beside_output(config.output_path, "_markers.mid"));
+        exports::write_midi_markers(files.back(), meta, edits);
+    }
+    return files;
+}
+
 }  // namespace
 
 long long _detection_percent(std::int64_t current, std::int64_t total)
@@ -136,7 +155,7 @@ std::string _group_digits(std::int64_t value)
 }
 
 SpotResults run_pipeline(const SpotConfig& config, const ProgressFn& on_progress,
-                         const CancelCheck& cancel_check)
+                         const CancelCheck& cancel_check, PassCapture* capture)
 {
     if (same_file(config.output_path, config.video_path)) {
         throw InvalidValueError("The output file would replace the video: " + config.output_path);
@@ -169,8 +188,8 @@ SpotResults run_pipeline(const SpotConfig& config, const ProgressFn& on_progress
                _detection_percent(current, total));
         check_cancel(cancel_check);
     };
-    CutDetection found =
-        detect_cuts(config.video_path, base::CONTENT_DETECTOR_THRESHOLD, cut_progress, rate.rate());
+    CutDetection found = detect_cuts(config.video_path, base::CONTENT_DETECTOR_THRESHOLD,
+                                     cut_progress, rate.rate(), capture);
     check_cancel(cancel_check);
 
     // The decoded picture, not its container's claim, gives the length. The
@@ -195,17 +214,7 @@ SpotResults run_pipeline(const SpotConfig& config, const ProgressFn& on_progress
     }
 
     report(on_progress, "Writing AAF\u2026", 78);
-    aaf::write_aaf(config.output_path, meta, found.edits, sizes, std::nullopt,
-                   config.timecode_track);
-    std::vector<std::string> files{config.output_path};
-    if (config.write_edl) {
-        files.push_back(beside_output(config.output_path, ".edl"));
-        exports::write_edl(files.back(), meta, found.edits);
-    }
-    if (config.write_markers) {
-        files.push_back(beside_output(config.output_path, "_markers.mid"));
-        exports::write_midi_markers(files.back(), meta, found.edits);
-    }
+    std::vector<std::string> files = write_outputs(config, meta, found.edits);
     std::vector<std::string> track_names = tracks_for_selections(sizes);
     report(on_progress,
            fmt::format("Done \u2014 {} edits, {} tracks", found.edits.size(), track_names.size()),
@@ -213,6 +222,15 @@ SpotResults run_pipeline(const SpotConfig& config, const ProgressFn& on_progress
 
     return SpotResults{std::move(meta),        std::move(found.edits), config.output_path,
                        std::move(track_names), std::move(note),        std::move(files)};
+}
+
+SpotResults write_again(const SpotConfig& config, SpotResults results,
+                        std::vector<base::Edit> edits)
+{
+    results.files_written = write_outputs(config, results.meta, edits);
+    results.edits = std::move(edits);
+    results.track_names = tracks_for_selections(config.overlap_selections);
+    return results;
 }
 
 std::vector<std::string> tracks_for_selections(const std::vector<int>& overlap_selections)

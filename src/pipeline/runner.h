@@ -40,8 +40,18 @@ using CancelledError = raze::CancelledError;
 using ProgressFn = std::function<void(const std::string& label, int percent)>;
 using CancelCheck = std::function<bool()>;
 
+struct PassCapture;
+
+// With `capture`, the decoding pass also keeps in it what a review of the
+// edits needs (see review.h); the run and its AAF are the same either way.
 SpotResults run_pipeline(const SpotConfig& config, const ProgressFn& on_progress = {},
-                         const CancelCheck& cancel_check = {});
+                         const CancelCheck& cancel_check = {}, PassCapture* capture = nullptr);
+
+// Writes the outputs of a finished run again as the run wrote them (the AAF,
+// and the EDL and markers when asked), from `edits` in place of the edits it
+// found, without decoding; returns the results as written.
+SpotResults write_again(const SpotConfig& config, SpotResults results,
+                        std::vector<base::Edit> edits);
 
 std::vector<std::string> tracks_for_selections(const std::vector<int>& overlap_selections);
 

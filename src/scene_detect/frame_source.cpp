@@ -28,6 +28,12 @@ std::string error_text(int code)
     return text;
 }
 
+// The time one frame lasts at `rate`, which came from an AVRational.
+AVRational frame_period(base::Rational rate)
+{
+    return {static_cast<int>(rate.den), static_cast<int>(rate.num)};
+}
+
 }  // namespace
 
 void FrameSource::Deleters::operator()(AVFormatContext* p) const
@@ -158,6 +164,51 @@ std::optional<std::int64_t> FrameSource::presentation_time() const
     const std::int64_t time = frame_->best_effort_timestamp;
     if (time == AV_NOPTS_VALUE) return std::nullopt;
     return time;
+}
+
+std::int64_t FrameSource::index_of_frame() const
+{
+    const AVStream* stream = format_->streams[stream_];
+    const std::int64_t origin = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
+    const auto stamp = presentation_time();
+    if (!stamp) {
+        throw IoError("\"" + path_ + "\" has frames without time stamps; cannot seek in it.");
+    }
+    return av_rescale_q_rnd(*stamp - origin, stream->time_base, frame_period(rate_),
+                            AV_ROUND_NEAR_INF);
+}
+
+bool FrameSource::seek_to(std::int64_t frame)
+{
+    if (rate_.num <= 0) {
+        throw IoError("\"" + path_ + "\" has no frame rate; cannot seek in it.");
+    }
+    if (frame < 0) return false;
+    const AVStream* stream = format_->streams[stream_];
+    const std::int64_t origin = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
+    const AVRational period = frame_period(rate_);
+    // A seek lands on the key frame at or before the time asked, as the
+    // container indexes it; when the first frame decoded from there still lies
+    // after the one wanted (reordered or badly indexed streams), ask again from
+    // further back, a second and then twice as far each time.
+    for (std::int64_t back = 0;; back = back == 0 ? rate_.num / rate_.den + 1 : 2 * back) {
+        const std::int64_t from = std::max<std::int64_t>(0, frame - back);
+        const std::int64_t stamp = origin + av_rescale_q(from, period, stream->time_base);
+        if (int code = av_seek_frame(format_.get(), stream_, stamp, AVSEEK_FLAG_BACKWARD);
+            code < 0) {
+            fail("Cannot seek in", code);
+        }
+        avcodec_flush_buffers(codec_.get());
+        draining_ = false;
+        if (!next_frame()) return false;
+        if (index_of_frame() <= frame || from == 0) break;
+    }
+    while (index_of_frame() < frame) {
+        if (!next_frame()) return false;
+    }
+    if (index_of_frame() != frame) return false;
+    index_ = frame + 1;
+    return true;
 }
 
 void FrameSource::scale_into(Picture& picture)

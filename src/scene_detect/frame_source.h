@@ -46,6 +46,13 @@ public:
     std::optional<std::int64_t> presentation_time() const;
     base::Rational time_base() const { return time_base_; }
 
+    // Seeks to frame `frame` and decodes it, so that frame_index() is `frame`
+    // and scale_into() gives the picture that the frame-by-frame pass gives
+    // there; next_frame() then goes on from it. False when the video has no
+    // such frame. Frames are found by their time stamps, so the stream must
+    // have a frame rate.
+    bool seek_to(std::int64_t frame);
+
     // Scales the frame from the last next_frame() into `picture` (reusing its
     // storage).
     void scale_into(Picture& picture);
@@ -61,6 +68,7 @@ private:
 
     [[noreturn]] void fail(const std::string& what, int code) const;
     bool receive();
+    std::int64_t index_of_frame() const;
 
     std::string path_;
     std::unique_ptr<AVFormatContext, Deleters> format_;

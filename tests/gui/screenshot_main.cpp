@@ -1,7 +1,9 @@
 // Opens the styled main window, drops a small generated video on it, runs the
 // export and saves pictures along the way:
 //   gui_screenshot <folder>         the window: idle.png, dragging.png,
-//                                   before-run.png and after-run.png
+//                                   before-run.png, after-run.png and
+//                                   review.png (the edit list with one edit
+//                                   left out and one added, written again)
 //   gui_screenshot <folder> <name>  the whole screen after the run: <name>.png;
 //                                   fails when the action button or the
 //                                   outcome is not in view
@@ -14,6 +16,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
@@ -21,6 +24,7 @@
 #include <QUrl>
 
 #include "base/config.h"
+#include "gui/edit_table.h"
 #include "gui/main_window.h"
 #include "gui/qt_text.h"
 #include "gui/style.h"
@@ -77,10 +81,34 @@ int main(int argc, char** argv)
 
     raze::test::TempDir dir;
     const std::string video = (dir / "Reel 1.mov").string();
-    raze::test::run_ffmpeg({"-f", "lavfi", "-i", "testsrc=size=320x240:rate=24:duration=3", "-f",
-                            "lavfi", "-i", "smptebars=size=320x240:rate=24:duration=3",
-                            "-filter_complex", "[0:v][1:v]concat=n=2:v=1[v]", "-map", "[v]", "-c:v",
-                            "mpeg4", "-q:v", "3", video});
+    // Four shots joined by cuts and a dissolve.
+    raze::test::run_ffmpeg(
+        {"-f",
+         "lavfi",
+         "-i",
+         "testsrc=size=320x240:rate=24:duration=2",
+         "-f",
+         "lavfi",
+         "-i",
+         "smptebars=size=320x240:rate=24:duration=2",
+         "-f",
+         "lavfi",
+         "-i",
+         "rgbtestsrc=size=320x240:rate=24:duration=2",
+         "-f",
+         "lavfi",
+         "-i",
+         "testsrc2=size=320x240:rate=24:duration=2",
+         "-filter_complex",
+         "[0][1]concat=n=2:v=1,settb=1/24[ab];[2]settb=1/24[c];"
+         "[ab][c]xfade=transition=fade:duration=0.5:offset=3.5[abc];[abc][3]concat=n=2:v=1[v]",
+         "-map",
+         "[v]",
+         "-c:v",
+         "mpeg4",
+         "-q:v",
+         "3",
+         video});
 
     raze::gui::MainWindow window;
     window.show();
@@ -114,7 +142,31 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "the run did not end within two minutes\n");
         return 1;
     }
-    if (pictures) return save(window, folder, "after-run.png") ? 0 : 1;
+    if (pictures) {
+        if (!save(window, folder, "after-run.png")) return 1;
+        // The editor leaves the second edit out, adds one and writes again.
+        auto* table = window.findChild<raze::gui::EditTable*>();
+        if (table == nullptr || table->model()->rowCount() < 2) {
+            std::fprintf(stderr, "the run's edits are not listed\n");
+            return 1;
+        }
+        QTest::keyClick(table, Qt::Key_Down);
+        QTest::keyClick(table, Qt::Key_Space);
+        for (auto* field : window.findChildren<QLineEdit*>()) {
+            if (field->accessibleName() == "Frame or timecode of a missed edit") {
+                QTest::keyClicks(field, "24");
+                QTest::keyClick(field, Qt::Key_Return);
+            }
+        }
+        QPushButton* again = nullptr;
+        for (auto* button : window.findChildren<QPushButton*>()) {
+            if (button->text() == "Export Again") again = button;
+        }
+        if (again == nullptr) return 1;
+        QTest::mouseClick(again, Qt::LeftButton);
+        QTest::qWait(1000);
+        return save(window, folder, "review.png") ? 0 : 1;
+    }
 
     QTest::qWait(200);
     QLabel* outcome = window.findChild<QLabel*>("result-ok");

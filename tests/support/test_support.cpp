@@ -1,9 +1,12 @@
 #include "test_support.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+
+#include <nlohmann/json.hpp>
 
 #include "platform_utils/process.h"
 
@@ -84,6 +87,45 @@ std::string golden(const std::filesystem::path& path, const std::string& actual)
 platform_utils::ProcessResult run_python(const std::vector<std::string>& args)
 {
     return platform_utils::run_captured(RAZE_PYTHON3, args);
+}
+
+std::vector<base::Edit> edits_in_aaf(const std::filesystem::path& file,
+                                     std::int64_t samples_per_frame)
+{
+    const auto result = run_python(
+        {std::string(RAZE_SOURCE_DIR) + "/tests/aaf/aaf_reader.py", file.string(), "--json"});
+    if (!result.succeeded()) {
+        throw std::runtime_error("aaf_reader.py refused " + file.string());
+    }
+    const auto aaf = nlohmann::json::parse(result.standard_output);
+    std::vector<std::int64_t> starts;
+    std::vector<std::int64_t> ends;
+    for (const auto& mob : aaf["mobs"]) {
+        if (mob["class"] != "CompositionMob") continue;
+        for (const auto& slot : mob["Slots"]) {
+            if (!slot["Segment"].contains("Components")) continue;  // the timecode track
+            std::int64_t at = 0;
+            const std::int64_t total = slot["Segment"]["Length"];
+            for (const auto& component : slot["Segment"]["Components"]) {
+                const std::int64_t length = component["Length"];
+                if (component["class"] == "SourceClip") {
+                    if (at > 0) starts.push_back(at / samples_per_frame);
+                    if (at + length < total) ends.push_back((at + length) / samples_per_frame);
+                }
+                at += length;
+            }
+        }
+    }
+    std::sort(starts.begin(), starts.end());
+    std::sort(ends.begin(), ends.end());
+    if (starts.size() != ends.size()) {
+        throw std::runtime_error("the clips of " + file.string() + " do not pair into edits");
+    }
+    std::vector<base::Edit> edits;
+    for (std::size_t i = 0; i < starts.size(); ++i) {
+        edits.push_back({starts[i], ends[i], starts[i] == ends[i] ? "hard" : "dissolve", {}});
+    }
+    return edits;
 }
 
 std::filesystem::path shared_dir()

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/edit.h"
 #include "platform_utils/process.h"
 #include "platform_utils/temp_file.h"
 
@@ -61,6 +62,14 @@ std::string golden(const std::filesystem::path& path, const std::string& actual)
 // Runs the Python interpreter that has python3-olefile (RAZE_PYTHON3 at
 // configure time) with `args`, capturing its standard output.
 platform_utils::ProcessResult run_python(const std::vector<std::string>& args);
+
+// The edits of an AAF written with overlap size 0, read back by the test-side
+// reader (tests/aaf/aaf_reader.py): there each shot's clip starts at its
+// edit's first frame and ends at its last, so the clip starts and ends of
+// both tracks, paired in order, are the edits. Throws std::runtime_error when
+// the reader refuses the file.
+std::vector<base::Edit> edits_in_aaf(const std::filesystem::path& file,
+                                     std::int64_t samples_per_frame);
 
 // The shared read-only reference data (aaf-reference/, eval-dev/).
 std::filesystem::path shared_dir();

@@ -1,0 +1,194 @@
+#include "gui/edit_table.h"
+
+#include <QColor>
+#include <QHeaderView>
+#include <QImage>
+#include <QKeyEvent>
+#include <QPixmap>
+
+#include "gui/qt_text.h"
+#include "gui/style.h"
+
+namespace raze::gui {
+namespace {
+
+QString frames_text(std::int64_t frames)
+{
+    return QString::number(frames) +
+           (frames == 1 ? QStringLiteral(" frame") : QStringLiteral(" frames"));
+}
+
+QString kind_text(const pipeline::ReviewRow& row)
+{
+    QString text = row.is_dissolve() ? QStringLiteral("Dissolve · ") +
+                                           frames_text(row.edit.end_frame - row.edit.start_frame)
+                                     : QStringLiteral("Cut");
+    if (!row.detected) {
+        text += QStringLiteral(" · added");
+    } else if (row.edit != *row.detected) {
+        text += QStringLiteral(" · was a dissolve");
+    }
+    return text;
+}
+
+QPixmap thumbnail(const pipeline::Thumbnail& picture)
+{
+    // The image only borrows the pixels; scaled() makes its own copy.
+    const QImage image(picture.rgb.data(), picture.width, picture.height, picture.width * 3,
+                       QImage::Format_RGB888);
+    return QPixmap::fromImage(
+        image.scaled(THUMB_WIDTH, THUMB_HEIGHT, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+}
+
+QString picture_tip(const pipeline::RowPicture& picture)
+{
+    QString tip = QStringLiteral("Frame ") + QString::number(picture.frame);
+    if (!picture.picture) return tip + QStringLiteral(": no picture");
+    if (picture.shown != picture.frame) {
+        tip += QStringLiteral(" (the picture of frame ") + QString::number(picture.shown) +
+               QStringLiteral(", which looks the same)");
+    }
+    return tip;
+}
+
+}  // namespace
+
+EditTableModel::EditTableModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+void EditTableModel::set_review(std::shared_ptr<pipeline::Review> review)
+{
+    beginResetModel();
+    _review = std::move(review);
+    endResetModel();
+}
+
+void EditTableModel::refresh()
+{
+    beginResetModel();
+    endResetModel();
+}
+
+int EditTableModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() || !_review ? 0 : static_cast<int>(_review->rows().size());
+}
+
+int EditTableModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : COLUMNS;
+}
+
+QVariant EditTableModel::data(const QModelIndex& index, int role) const
+{
+    if (!_review || !index.isValid()) return {};
+    const pipeline::ReviewRow& row = _review->rows().at(static_cast<std::size_t>(index.row()));
+    const int column = index.column();
+    if (role == Qt::ForegroundRole && column != BEFORE && column != AFTER) {
+        if (!row.included) return QColor(QLatin1String(MUTED));
+        if (column == KIND && row.changed_by_hand()) return QColor(QLatin1String(RED));
+        return {};
+    }
+    switch (column) {
+    case USE:
+        if (role == Qt::CheckStateRole) return row.included ? Qt::Checked : Qt::Unchecked;
+        if (role == Qt::AccessibleTextRole) {
+            return row.included ? QStringLiteral("Written") : QStringLiteral("Left out");
+        }
+        break;
+    case BEFORE:
+    case AFTER: {
+        const pipeline::RowPicture& picture = row.pictures[column == BEFORE ? 0 : 1];
+        if (role == Qt::DecorationRole && picture.picture) return thumbnail(*picture.picture);
+        if (role == Qt::DisplayRole && !picture.picture) return QStringLiteral("—");
+        if (role == Qt::ToolTipRole) return picture_tip(picture);
+        break;
+    }
+    case TIMECODE:
+        if (role == Qt::DisplayRole) return qstr(row.timecode);
+        if (role == Qt::ToolTipRole) {
+            return QStringLiteral("Frame ") + QString::number(row.edit.start_frame);
+        }
+        break;
+    case KIND:
+        if (role == Qt::DisplayRole) return kind_text(row);
+        break;
+    case SCORE:
+        if (role == Qt::DisplayRole) {
+            return row.score ? QString::number(*row.score, 'f', 1) : QStringLiteral("—");
+        }
+        if (role == Qt::TextAlignmentRole) return int(Qt::AlignRight | Qt::AlignVCenter);
+        if (role == Qt::ToolTipRole) {
+            return QStringLiteral("How sure the detector was: its evidence against what it needs "
+                                  "at sensitivity 1 (1.0 is just enough).");
+        }
+        break;
+    default:
+        break;
+    }
+    return {};
+}
+
+QVariant EditTableModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
+    switch (section) {
+    case USE:
+        return QString();
+    case BEFORE:
+        return QStringLiteral("Out");
+    case AFTER:
+        return QStringLiteral("In");
+    case TIMECODE:
+        return QStringLiteral("Record TC");
+    case KIND:
+        return QStringLiteral("Kind");
+    case SCORE:
+        return QStringLiteral("Score");
+    default:
+        return {};
+    }
+}
+
+Qt::ItemFlags EditTableModel::flags(const QModelIndex& index) const
+{
+    Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    if (index.column() == USE) flags |= Qt::ItemIsUserCheckable;
+    return flags;
+}
+
+bool EditTableModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (!_review || index.column() != USE || role != Qt::CheckStateRole) return false;
+    _review->set_included(static_cast<std::size_t>(index.row()),
+                          value.value<Qt::CheckState>() == Qt::Checked);
+    emit dataChanged(this->index(index.row(), 0), this->index(index.row(), COLUMNS - 1));
+    emit ticked();
+    return true;
+}
+
+EditTable::EditTable(QWidget* parent) : QTableView(parent)
+{
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setIconSize(QSize(THUMB_WIDTH, THUMB_HEIGHT));
+    setShowGrid(false);
+    setWordWrap(false);
+    setAlternatingRowColors(false);
+    verticalHeader()->hide();
+    verticalHeader()->setDefaultSectionSize(THUMB_HEIGHT + 8);
+    horizontalHeader()->setHighlightSections(false);
+    setAccessibleName(QStringLiteral("Edits"));
+}
+
+void EditTable::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Space && currentIndex().isValid()) {
+        const QModelIndex use = model()->index(currentIndex().row(), EditTableModel::USE);
+        const bool on = use.data(Qt::CheckStateRole).value<Qt::CheckState>() == Qt::Checked;
+        model()->setData(use, on ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}
+
+}  // namespace raze::gui

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <memory>
+
+#include <QAbstractTableModel>
+#include <QTableView>
+
+#include "pipeline/review.h"
+
+namespace raze::gui {
+
+// The rows of a review as a table: a tick, the two pictures, the record
+// timecode, the kind and the detector's score. Ticking goes through to the
+// review; every other change is made on the review and then announced with
+// refresh().
+class EditTableModel : public QAbstractTableModel {
+    Q_OBJECT
+
+public:
+    enum Column { USE, BEFORE, AFTER, TIMECODE, KIND, SCORE, COLUMNS };
+
+    explicit EditTableModel(QObject* parent = nullptr);
+
+    void set_review(std::shared_ptr<pipeline::Review> review);
+    const std::shared_ptr<pipeline::Review>& review() const { return _review; }
+    // The review's rows changed (sensitivity, an added edit, a kind).
+    void refresh();
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+
+signals:
+    // A row was ticked or unticked.
+    void ticked();
+
+private:
+    std::shared_ptr<pipeline::Review> _review;
+};
+
+// The table of edits. Up and down move through the list; space ticks or
+// unticks the current edit.
+class EditTable : public QTableView {
+    Q_OBJECT
+
+public:
+    explicit EditTable(QWidget* parent = nullptr);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+};
+
+// The size of the pictures in the list.
+inline constexpr int THUMB_WIDTH = 96;
+inline constexpr int THUMB_HEIGHT = 54;
+
+}  // namespace raze::gui

@@ -1,0 +1,281 @@
+#include "gui/review_panel.h"
+
+#include <exception>
+#include <utility>
+#include <variant>
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QThread>
+#include <QVBoxLayout>
+
+#include "gui/edit_table.h"
+#include "gui/qt_text.h"
+#include "gui/score_plot.h"
+#include "gui/style.h"
+#include "gui/window_cards.h"
+
+namespace raze::gui {
+namespace {
+
+QString counted(std::size_t count, const char* one, const char* many)
+{
+    return QString::number(count) + QLatin1Char(' ') + QLatin1String(count == 1 ? one : many);
+}
+
+QString changed_text(int changed)
+{
+    return changed == 0 ? QStringLiteral("none changed by hand")
+                        : QString::number(changed) + QStringLiteral(" changed by hand");
+}
+
+}  // namespace
+
+ReviewPanel::ReviewPanel(QWidget* parent) : QFrame(parent)
+{
+    dress_as_card(this, QStringLiteral("EDITS  ·  check them, correct them, export again"));
+    auto* layout = static_cast<QVBoxLayout*>(this->layout());
+    _summary = new QLabel;
+    _summary->setObjectName(QStringLiteral("status"));
+    layout->addWidget(_summary);
+
+    _plot = new ScorePlot;
+    layout->addWidget(_plot);
+    auto* sensitivity_row = new QHBoxLayout;
+    auto* sensitivity_label = new QLabel(QStringLiteral("Sensitivity"));
+    _sensitivity = new QSlider(Qt::Horizontal);
+    _sensitivity->setRange(SENSITIVITY_MIN, SENSITIVITY_MAX);
+    _sensitivity->setSingleStep(5);
+    _sensitivity->setPageStep(25);
+    _sensitivity->setValue(100);
+    _sensitivity->setAccessibleName(QStringLiteral("Sensitivity"));
+    _sensitivity->setToolTip(QStringLiteral("Left finds fewer edits, right finds more. The edits "
+                                            "are found again from the first pass, at once."));
+    sensitivity_label->setBuddy(_sensitivity);
+    _sensitivity_value = new QLabel;
+    _sensitivity_value->setMinimumWidth(40);
+    sensitivity_row->addWidget(sensitivity_label);
+    sensitivity_row->addWidget(_sensitivity, 1);
+    sensitivity_row->addWidget(_sensitivity_value);
+    layout->addLayout(sensitivity_row);
+
+    _model = new EditTableModel(this);
+    _table = new EditTable;
+    _table->setModel(_model);
+    _table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    _table->horizontalHeader()->setSectionResizeMode(EditTableModel::KIND, QHeaderView::Stretch);
+    _table->setMinimumHeight(5 * (THUMB_HEIGHT + 8) + 30);
+    layout->addWidget(_table, 1);
+
+    auto* actions = new QHBoxLayout;
+    actions->setSpacing(8);
+    _kind = secondary_button(QStringLiteral("Make Cut"));
+    _kind->setToolTip(
+        QStringLiteral("Write the selected dissolve as a cut at its middle, or back"));
+    _add_field = new QLineEdit;
+    _add_field->setPlaceholderText(QStringLiteral("Frame or timecode of a missed edit"));
+    _add_field->setAccessibleName(QStringLiteral("Frame or timecode of a missed edit"));
+    _add = secondary_button(QStringLiteral("Add Cut"));
+    _export = secondary_button(QStringLiteral("Export Again"));
+    _export->setToolTip(QStringLiteral("Write the AAF again from this list"));
+    actions->addWidget(_kind);
+    actions->addWidget(_add_field, 1);
+    actions->addWidget(_add);
+    actions->addSpacing(12);
+    actions->addWidget(_export);
+    layout->addLayout(actions);
+
+    _status = new QLabel(QStringLiteral(" "));
+    _status->setObjectName(QStringLiteral("status"));
+    _status->setWordWrap(true);
+    _status->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    _status->setAccessibleName(QStringLiteral("Review status"));
+    layout->addWidget(_status);
+
+    connect(_sensitivity, &QSlider::valueChanged, this, &ReviewPanel::on_sensitivity);
+    connect(_model, &EditTableModel::ticked, this, &ReviewPanel::refresh);
+    connect(_kind, &QPushButton::clicked, this, &ReviewPanel::on_toggle_kind);
+    connect(_add, &QPushButton::clicked, this, &ReviewPanel::on_add);
+    connect(_add_field, &QLineEdit::returnPressed, this, &ReviewPanel::on_add);
+    connect(_export, &QPushButton::clicked, this, &ReviewPanel::on_export);
+    connect(_plot, &ScorePlot::frame_clicked, this, &ReviewPanel::on_plot_clicked);
+    connect(_table->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            &ReviewPanel::on_current_row);
+}
+
+ReviewPanel::~ReviewPanel()
+{
+    if (_export_thread) {
+        _export_thread->wait();
+        delete _export_thread;
+    }
+}
+
+void ReviewPanel::show_review(std::shared_ptr<pipeline::Review> review)
+{
+    _review = std::move(review);
+    _model->set_review(_review);
+    const bool rederive = _review && _review->can_change_sensitivity();
+    _sensitivity->blockSignals(true);
+    _sensitivity->setValue(100);
+    _sensitivity->blockSignals(false);
+    _sensitivity->setEnabled(rederive);
+    _sensitivity_value->setText(QStringLiteral("1.00"));
+    if (_review && _review->capture()) {
+        _plot->set_strength(&_review->capture()->trace.strength,
+                            _review->results().meta.duration_frames);
+    } else {
+        _plot->set_strength(nullptr, 0);
+    }
+    _plot->set_threshold(1.0);
+    _plot->setVisible(rederive);
+    set_status(QStringLiteral(" "), nullptr);
+    refresh();
+    if (_review && !_review->rows().empty()) select_row(0);
+}
+
+void ReviewPanel::focus_list()
+{
+    _table->setFocus();
+}
+
+void ReviewPanel::refresh()
+{
+    if (!_review) return;
+    const auto& rows = _review->rows();
+    std::size_t written = 0;
+    std::vector<ScorePlot::Mark> marks;
+    for (const auto& row : rows) {
+        written += row.included ? 1 : 0;
+        marks.push_back({row.edit.start_frame, row.included, row.changed_by_hand()});
+    }
+    _summary->setText(counted(rows.size(), "edit", "edits") + QStringLiteral(" in the list · ") +
+                      QString::number(written) + QStringLiteral(" to write · ") +
+                      changed_text(_review->changed_by_hand()));
+    _plot->set_marks(std::move(marks));
+    on_current_row();
+}
+
+void ReviewPanel::on_sensitivity(int percent)
+{
+    if (!_review || !_review->can_change_sensitivity()) return;
+    const double sensitivity = percent / 100.0;
+    _review->set_sensitivity(sensitivity);
+    _sensitivity_value->setText(QString::number(sensitivity, 'f', 2));
+    _plot->set_threshold(1.0 / sensitivity);
+    _model->refresh();
+    refresh();
+}
+
+void ReviewPanel::on_add()
+{
+    if (!_review) return;
+    try {
+        const std::int64_t frame = _review->frame_of(_add_field->text().toStdString());
+        const std::size_t row = _review->add_cut(frame);
+        _model->refresh();
+        refresh();
+        select_row(row);
+        _add_field->clear();
+        set_status(QStringLiteral("Cut added at ") + qstr(_review->rows()[row].timecode) +
+                       QStringLiteral("."),
+                   nullptr);
+    } catch (const std::exception& error) {
+        set_status(QStringLiteral("✗  ") + QString::fromStdString(error.what()), RED);
+    }
+}
+
+void ReviewPanel::on_toggle_kind()
+{
+    const QModelIndex current = _table->currentIndex();
+    if (!_review || !current.isValid()) return;
+    const auto row = static_cast<std::size_t>(current.row());
+    const pipeline::ReviewRow& edit = _review->rows()[row];
+    _review->set_as_cut(row, edit.is_dissolve());
+    _model->refresh();
+    refresh();
+    select_row(row);
+}
+
+void ReviewPanel::on_export()
+{
+    if (!_review || _export_thread) return;
+    setEnabled(false);
+    set_status(QStringLiteral("Writing AAF…"), nullptr);
+    // Written on a thread of its own: the silent master of a long reel takes
+    // a while. The panel stays disabled, so nothing changes the review
+    // meanwhile.
+    using Outcome = std::variant<std::monostate, pipeline::SpotResults, QString>;
+    auto outcome = std::make_shared<Outcome>();
+    auto review = _review;
+    _export_thread = QThread::create([review, outcome] {
+        try {
+            *outcome = review->export_again();
+        } catch (const std::exception& error) {
+            *outcome = QString::fromStdString(error.what());
+        }
+    });
+    connect(_export_thread, &QThread::finished, this, [this, outcome, review] {
+        _export_thread->deleteLater();
+        setEnabled(true);
+        if (const auto* written = std::get_if<pipeline::SpotResults>(outcome.get())) {
+            set_status(QStringLiteral("✓  Exported again: ") +
+                           counted(written->edits.size(), "edit", "edits") + QStringLiteral(", ") +
+                           changed_text(review->changed_by_hand()) + QStringLiteral(" · ") +
+                           counted(written->track_names.size(), "track", "tracks") +
+                           QStringLiteral(" written to\n") + qstr(written->output_path),
+                       GREEN_OK);
+            emit exported(*written);
+        } else {
+            set_status(QStringLiteral("✗  Failed: ") + std::get<QString>(*outcome), RED);
+        }
+    });
+    _export_thread->start();
+}
+
+void ReviewPanel::on_current_row()
+{
+    const QModelIndex current = _table->currentIndex();
+    const bool valid = _review && current.isValid();
+    const pipeline::ReviewRow* row =
+        valid ? &_review->rows()[static_cast<std::size_t>(current.row())] : nullptr;
+    const bool dissolve_found = row != nullptr && row->detected && row->detected->kind != "hard";
+    _kind->setEnabled(dissolve_found);
+    _kind->setText(dissolve_found && !row->is_dissolve() ? QStringLiteral("Make Dissolve")
+                                                         : QStringLiteral("Make Cut"));
+    _plot->set_current(row != nullptr ? row->edit.start_frame : -1);
+}
+
+void ReviewPanel::on_plot_clicked(std::int64_t frame)
+{
+    if (!_review || _review->rows().empty()) return;
+    const auto& rows = _review->rows();
+    std::size_t nearest = 0;
+    for (std::size_t i = 1; i < rows.size(); ++i) {
+        if (std::llabs(rows[i].edit.start_frame - frame) <
+            std::llabs(rows[nearest].edit.start_frame - frame)) {
+            nearest = i;
+        }
+    }
+    select_row(nearest);
+    _table->setFocus();
+}
+
+void ReviewPanel::select_row(std::size_t row)
+{
+    _table->setCurrentIndex(_model->index(static_cast<int>(row), EditTableModel::TIMECODE));
+    _table->scrollTo(_table->currentIndex());
+}
+
+void ReviewPanel::set_status(const QString& text, const char* colour)
+{
+    _status->setText(text);
+    _status->setStyleSheet(colour != nullptr ? colour_sheet(colour) : QString());
+}
+
+}  // namespace raze::gui

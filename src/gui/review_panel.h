@@ -1,0 +1,81 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include <QFrame>
+#include <QPointer>
+#include <QString>
+
+#include "pipeline/review.h"
+#include "pipeline/runner.h"
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSlider;
+class QThread;
+
+namespace raze::gui {
+
+class EditTable;
+class EditTableModel;
+class ScorePlot;
+
+// The card that follows a successful run: every edit with its pictures, for
+// the editor to check and correct, and "Export again" to write the AAF from
+// the corrected list. The run has written its AAF already; nothing here runs
+// unless the editor asks.
+class ReviewPanel : public QFrame {
+    Q_OBJECT
+
+public:
+    explicit ReviewPanel(QWidget* parent = nullptr);
+    // Waits for an export still writing, which holds the review.
+    ~ReviewPanel() override;
+    ReviewPanel(const ReviewPanel&) = delete;
+    ReviewPanel& operator=(const ReviewPanel&) = delete;
+
+    // Shows the rows of `review`; none empties the card.
+    void show_review(std::shared_ptr<pipeline::Review> review);
+    // Gives the list the keyboard: arrows move through it, space ticks.
+    void focus_list();
+    const std::shared_ptr<pipeline::Review>& review() const { return _review; }
+
+signals:
+    // Export again has written the AAF.
+    void exported(const raze::pipeline::SpotResults& results);
+
+private:
+    friend class ReviewPanelTest;  // the tests reach the controls a user reaches
+
+    void refresh();
+    void on_sensitivity(int percent);
+    void on_add();
+    void on_toggle_kind();
+    void on_export();
+    void on_current_row();
+    void on_plot_clicked(std::int64_t frame);
+    void select_row(std::size_t row);
+    void set_status(const QString& text, const char* colour);
+
+    std::shared_ptr<pipeline::Review> _review;
+    QLabel* _summary = nullptr;
+    ScorePlot* _plot = nullptr;
+    QSlider* _sensitivity = nullptr;
+    QLabel* _sensitivity_value = nullptr;
+    EditTableModel* _model = nullptr;
+    EditTable* _table = nullptr;
+    QPushButton* _kind = nullptr;
+    QLineEdit* _add_field = nullptr;
+    QPushButton* _add = nullptr;
+    QPushButton* _export = nullptr;
+    QLabel* _status = nullptr;
+    QPointer<QThread> _export_thread;
+};
+
+// "Sensitivity" from the slider's percent: 50 to 200 for 0.5 to 2.
+inline constexpr int SENSITIVITY_MIN = 50;
+inline constexpr int SENSITIVITY_MAX = 200;
+
+}  // namespace raze::gui
