@@ -219,6 +219,17 @@ OutputCard make_output_card()
     card.tracks_preview->setAccessibleName(QStringLiteral("Tracks to write"));
     card.tracks_preview->setWordWrap(true);
     card_layout(card.frame)->addWidget(card.tracks_preview);
+
+    card.write_edl = new QCheckBox(QStringLiteral("Also write an EDL"));
+    card.write_edl->setToolTip(QStringLiteral("A CMX 3600 edit decision list beside the AAF"));
+    card.write_markers = new QCheckBox(QStringLiteral("Also write markers"));
+    card.write_markers->setToolTip(
+        QStringLiteral("A MIDI file with a marker at every edit, for Pro Tools' memory locations"));
+    auto* exports = new QHBoxLayout;
+    exports->addWidget(card.write_edl);
+    exports->addWidget(card.write_markers);
+    exports->addStretch();
+    card_layout(card.frame)->addLayout(exports);
     return card;
 }
 

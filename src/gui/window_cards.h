@@ -59,6 +59,8 @@ struct OutputCard {
     QLineEdit* path;
     QPushButton* save_as;
     QLabel* tracks_preview;
+    QCheckBox* write_edl;      // NAME.edl beside the AAF
+    QCheckBox* write_markers;  // NAME_markers.mid beside the AAF
 };
 OutputCard make_output_card();
 

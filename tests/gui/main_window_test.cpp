@@ -285,6 +285,8 @@ TEST_F(MainWindowTest, TheRequestCarriesOnlyRealCorrections)
         EXPECT_EQ(request.drop_frame, std::optional<bool>(false));
         EXPECT_EQ(request.start_tc, std::nullopt);
         EXPECT_TRUE(request.timecode_track);
+        EXPECT_FALSE(request.write_edl);  // the exports are unticked by default
+        EXPECT_FALSE(request.write_markers);
     }
     ASSERT_TRUE(wait_for_outcome());
 
@@ -292,6 +294,8 @@ TEST_F(MainWindowTest, TheRequestCarriesOnlyRealCorrections)
     df_check()->setChecked(true);
     tc_edit()->setText(" 01:00:00;00 ");
     tc_track_check()->setChecked(false);
+    edl_check()->setChecked(true);
+    markers_check()->setChecked(true);
     click_go();
     {
         const auto& request = current_request();
@@ -299,6 +303,8 @@ TEST_F(MainWindowTest, TheRequestCarriesOnlyRealCorrections)
         EXPECT_EQ(request.drop_frame, std::optional<bool>(true));
         EXPECT_EQ(request.start_tc, std::optional<std::string>("01:00:00;00"));
         EXPECT_FALSE(request.timecode_track);
+        EXPECT_TRUE(request.write_edl);
+        EXPECT_TRUE(request.write_markers);
     }
     ASSERT_TRUE(wait_for_outcome());
 }

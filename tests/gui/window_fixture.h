@@ -156,6 +156,8 @@ protected:
     QLineEdit* tc_edit() { return window->_metadata.start_tc; }
     QLabel* tc_problem() { return window->_metadata.start_tc_problem; }
     QCheckBox* tc_track_check() { return window->_metadata.timecode_track; }
+    QCheckBox* edl_check() { return window->_output.write_edl; }
+    QCheckBox* markers_check() { return window->_output.write_markers; }
     QLineEdit* out_edit() { return window->_output.path; }
     QPushButton* save_as() { return window->_output.save_as; }
     QLabel* preview() { return window->_output.tracks_preview; }
