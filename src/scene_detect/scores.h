@@ -21,7 +21,9 @@ struct FrameFeatures {
     std::vector<std::uint8_t> luma;
     std::vector<float> grid;
     // The highest mean of any colour channel in any grid cell: how lit the
-    // most lit part of the picture is, in whatever colour.
+    // most lit part of the picture is, in whatever colour (a black frame has
+    // no channel lit anywhere; luma would not do: saturated blue at half level
+    // has a luma of 15).
     float brightest_cell = 0.0f;
 };
 
@@ -46,17 +48,5 @@ double change_concentration(const FrameFeatures& a, const FrameFeatures& b);
 
 // Mean absolute difference of the coarse grids, 0-255.
 double grid_distance(const std::vector<float>& a, const std::vector<float>& b);
-
-// Level (0-255) under which a colour channel of a grid cell shows nothing.
-// Luma would not do: saturated blue at half level has a luma of 15.
-inline constexpr float BLACK_CELL_LEVEL = 24.0f;
-
-// True for a frame (by its brightest_cell) with nothing visible: no colour
-// channel lit anywhere, not merely dark on average (letterbox bars are not
-// black frames) and not merely low in luma (navy and dark red are pictures).
-inline bool is_black(float brightest_cell)
-{
-    return brightest_cell < BLACK_CELL_LEVEL;
-}
 
 }  // namespace raze::scene_detect

@@ -1,0 +1,118 @@
+#include "scene_detect/cut_rule.h"
+
+#include <algorithm>
+#include <array>
+#include <functional>
+
+namespace raze::scene_detect {
+namespace {
+
+// A frame is judged once this many frames after it are in: the farthest the
+// adaptive window, the flash test and a quick fade look ahead.
+constexpr std::int64_t LOOKAHEAD = MAX_CUT_REACH;
+// Features are kept for the frames the flash test compares around the frame
+// being judged, back to LOOKAHEAD frames before it.
+constexpr std::size_t RING = 2 * LOOKAHEAD + 2;
+
+}  // namespace
+
+double adaptive_ratio(std::span<const FrameScores> scores, std::int64_t frame,
+                      const DetectorOptions& options)
+{
+    const auto frames = static_cast<std::int64_t>(scores.size());
+    std::array<double, 2 * MAX_CUT_REACH> around{};
+    std::size_t count = 0;
+    for (std::int64_t i = frame - options.adaptive_window; i <= frame + options.adaptive_window;
+         ++i) {
+        if (i == frame || i < 1 || i >= frames) continue;
+        around[count++] = scores[static_cast<std::size_t>(i)].luma;
+    }
+    const std::size_t half = (count + 1) / 2;
+    std::partial_sort(around.begin(), around.begin() + static_cast<std::ptrdiff_t>(half),
+                      around.begin() + static_cast<std::ptrdiff_t>(count), std::greater<>());
+    double sum = 0.0;
+    for (std::size_t i = 0; i < half; ++i) sum += around[i];
+    const double mean = half ? sum / static_cast<double>(half) : 0.0;
+    return scores[static_cast<std::size_t>(frame)].luma / std::max(mean, options.adaptive_floor);
+}
+
+bool passes_thresholds(std::span<const FrameScores> scores, std::int64_t frame,
+                       const DetectorOptions& options, CutRules rules)
+{
+    if (frame == 0) return false;
+    const FrameScores& s = scores[static_cast<std::size_t>(frame)];
+    const double ratio = adaptive_ratio(scores, frame, options);
+    const bool by_content = rules.content && s.content >= options.content_threshold &&
+                            ratio >= options.content_min_ratio;
+    const bool by_adaptive = rules.adaptive && ratio >= options.adaptive_threshold &&
+                             s.luma >= options.adaptive_min_score;
+    return by_content || by_adaptive;
+}
+
+std::optional<Transition> cut_at(std::span<const FrameScores> scores, std::int64_t frame,
+                                 const DetectorOptions& options, CutRules rules)
+{
+    if (!passes_thresholds(scores, frame, options, rules)) return std::nullopt;
+    const FrameScores& s = scores[static_cast<std::size_t>(frame)];
+    if (s.nearest_across < options.flash_similarity * s.luma) return std::nullopt;
+    if (s.concentration > options.max_concentration) return std::nullopt;
+    const auto brightness = [&](std::int64_t i) {
+        return scores[static_cast<std::size_t>(i)].brightest;
+    };
+    const auto last = static_cast<std::int64_t>(scores.size()) - 1;
+    return Transition{frame, frame, reaches_black(frame - 1, -1, 0, last, options, brightness),
+                      reaches_black(frame, 1, 0, last, options, brightness)};
+}
+
+CutFinder::CutFinder(const DetectorOptions& options, CutRules rules)
+    : options_(options), rules_(rules), ring_(RING)
+{
+}
+
+const FrameFeatures& CutFinder::features(std::int64_t frame) const
+{
+    return ring_[static_cast<std::size_t>(frame) % RING];
+}
+
+const FrameFeatures& CutFinder::add(const Picture& picture)
+{
+    const auto frame = static_cast<std::int64_t>(scores_.size());
+    FrameFeatures& current = ring_[static_cast<std::size_t>(frame) % RING];
+    extract_features(picture, current);
+    FrameScores& s = scores_.emplace_back();
+    s.brightest = current.brightest_cell;
+    if (frame > 0) {
+        const FrameFeatures& previous = features(frame - 1);
+        s.content = content_score(previous, current);
+        s.luma = luma_score(previous, current);
+    }
+    return current;
+}
+
+void CutFinder::measure_vetoes(std::int64_t frame)
+{
+    const auto frames = static_cast<std::int64_t>(scores_.size());
+    FrameScores& s = scores_[static_cast<std::size_t>(frame)];
+    for (std::int64_t i = std::max<std::int64_t>(0, frame - options_.flash_reach); i < frame; ++i) {
+        for (std::int64_t j = frame; j < std::min(frames, frame + options_.flash_reach); ++j) {
+            if (i == frame - 1 && j == frame) continue;
+            s.nearest_across = std::min(s.nearest_across, luma_score(features(i), features(j)));
+        }
+    }
+    s.concentration = change_concentration(features(frame - 1), features(frame));
+}
+
+void CutFinder::judge(bool to_end, const std::function<void(std::int64_t)>& on_cut)
+{
+    const auto frames = static_cast<std::int64_t>(scores_.size());
+    for (; judged_ < frames && (to_end || judged_ + LOOKAHEAD < frames); ++judged_) {
+        if (!passes_thresholds(scores_, judged_, options_, rules_)) continue;
+        measure_vetoes(judged_);
+        if (const auto cut = cut_at(scores_, judged_, options_, rules_)) {
+            cuts_.push_back(*cut);
+            on_cut(judged_);
+        }
+    }
+}
+
+}  // namespace raze::scene_detect

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "scene_detect/options.h"
+#include "scene_detect/picture.h"
+#include "scene_detect/scores.h"
+#include "scene_detect/transition.h"
+
+// The hard-cut rule: what is measured of each frame, and how a cut is decided
+// from those measurements.
+namespace raze::scene_detect {
+
+// What the cut rule knows of one frame, measured against the frame before.
+struct FrameScores {
+    double content = 0.0;    // content_score
+    double luma = 0.0;       // luma_score
+    float brightest = 0.0f;  // brightest_cell
+    // Measured only for frames that pass the thresholds: the smallest
+    // luma_score between a frame within flash_reach before this one and one
+    // within it from this one on, the pair (frame - 1, frame) aside ...
+    double nearest_across = std::numeric_limits<double>::infinity();
+    // ... and change_concentration against the frame before.
+    double concentration = 0.0;
+};
+
+// Which rules take part. Content: the colour change (content) is at least
+// content_threshold, and the luma change stands out from its neighbours' by
+// content_min_ratio. Adaptive: the luma change is at least adaptive_min_score
+// and stands out from its neighbours' by adaptive_threshold.
+struct CutRules {
+    bool content = false;
+    bool adaptive = false;
+};
+
+// How far frame `frame`'s luma change stands above those of the frames
+// within adaptive_window of it: the ratio to the mean of the larger half of
+// its neighbours' scores, which repeated frames (pulldown, duplicated frames,
+// score 0) cannot pull down.
+double adaptive_ratio(std::span<const FrameScores> scores, std::int64_t frame,
+                      const DetectorOptions& options);
+
+// Whether frame `frame` passes the thresholds of the rules that take part.
+bool passes_thresholds(std::span<const FrameScores> scores, std::int64_t frame,
+                       const DetectorOptions& options, CutRules rules);
+
+// The cut at `frame`, judged from the scores of the frames so far: it passes
+// the thresholds; no frame shortly before it looks like one shortly after it
+// (the picture was only interrupted: a flash, lightning); and the change is
+// not concentrated in a quarter of the picture (a caption, a logo appearing).
+// The cut is marked as going from or into black when black is within a quick
+// fade of it. Frames up to MAX_CUT_REACH after `frame` must be in `scores`
+// where the video has them.
+std::optional<Transition> cut_at(std::span<const FrameScores> scores, std::int64_t frame,
+                                 const DetectorOptions& options, CutRules rules);
+
+// Measures frames for the cut rule and judges each once the frames after it
+// that the rule looks at are in.
+class CutFinder {
+public:
+    CutFinder(const DetectorOptions& options, CutRules rules);
+
+    // Adds the next frame; the features returned stay valid until the next call.
+    const FrameFeatures& add(const Picture& picture);
+    // Judges the frames whose lookahead is in, or every frame when `to_end`,
+    // and calls `on_cut` with the frame of each cut found.
+    void judge(bool to_end, const std::function<void(std::int64_t)>& on_cut);
+
+    const std::vector<FrameScores>& scores() const { return scores_; }
+    const std::vector<Transition>& cuts() const { return cuts_; }
+
+private:
+    const FrameFeatures& features(std::int64_t frame) const;
+    void measure_vetoes(std::int64_t frame);
+
+    DetectorOptions options_;
+    CutRules rules_;
+    std::vector<FrameFeatures> ring_;  // features of the latest frames
+    std::vector<FrameScores> scores_;  // one per frame added
+    std::int64_t judged_ = 0;          // frames before this one have been judged
+    std::vector<Transition> cuts_;
+};
+
+}  // namespace raze::scene_detect
