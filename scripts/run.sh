@@ -5,7 +5,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
-bash scripts/build.sh -DRAZE_BUILD_GUI=ON -DRAZE_BUILD_TESTS=OFF -DRAZE_BUILD_BENCH=OFF
+# Every option the run depends on is set, whatever an earlier configuration of
+# build/ chose: the desktop program, unsanitized; no tests or benchmarks.
+bash scripts/build.sh -DRAZE_BUILD_GUI=ON -DRAZE_BUILD_TESTS=OFF -DRAZE_BUILD_BENCH=OFF -DRAZE_SANITIZE=
 program=build/src/raze-dudodov
 
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then

@@ -9,10 +9,11 @@ cd "$(dirname "$0")/.."
 build_dir=${RAZE_BUILD_DIR:-build}
 out_dir=out/screenshots
 
-# Keeps the folder's other settings; only makes sure the desktop program is built.
+# Keeps the folder's other settings; gui_screenshot needs the desktop program
+# and lives among the tests, so both are turned on whatever was chosen before.
 generator=()
 [ -f "$build_dir/CMakeCache.txt" ] || generator=(-G Ninja)
-cmake -S . -B "$build_dir" "${generator[@]}" -DRAZE_BUILD_GUI=ON >/dev/null
+cmake -S . -B "$build_dir" "${generator[@]}" -DRAZE_BUILD_GUI=ON -DRAZE_BUILD_TESTS=ON >/dev/null
 cmake --build "$build_dir" --target gui_screenshot
 mkdir -p "$out_dir"
 

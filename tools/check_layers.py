@@ -19,7 +19,7 @@ LAYERS = [
     ["aaf_objects"],      # AAF stored objects
     ["aaf_writer"],       # the AAF writer interface
     ["scene_detect"],     # frame source and the detector
-    ["aaf"],              # guide-track layout and the AAF builder
+    ["aaf", "exports"],   # the AAF builder; EDL and MIDI marker exports
     ["pipeline"],         # probe, detector adapter, runner
     ["entry"],            # self-test and command line
     ["gui"],              # the window

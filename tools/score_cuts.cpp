@@ -7,6 +7,12 @@
 //
 // Hard cuts count as found only on the exact frame. A dissolve counts when it
 // overlaps the true span and each bound is within max(2, span / 4) frames.
+//
+// Then, over the whole folder, a line per class ("type") of the truth's
+// "transitions" and "hard_positives": how many of those edits were found and
+// missed; and per class of "hard_negatives": how many false edits fall inside
+// its spans. A hard positive names its edit by "frame", or by "shot" (the edits
+// into and out of that shot; found when both are).
 
 #include <algorithm>
 #include <chrono>
@@ -15,7 +21,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <map>
+#include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <fmt/core.h>
@@ -60,13 +69,14 @@ bool dissolve_matches(const Edit& found, std::int64_t first, std::int64_t last)
     return overlaps && close(found.start_frame, first) && close(found.end_frame, last);
 }
 
-// Pairs detections with truths one to one, first come first served.
+// Pairs detections with truths one to one, first come first served; marks the
+// detections `used` and the truths `taken`.
 template <typename Truth, typename Match>
 Tally score(const std::vector<Edit>& found, const std::vector<Truth>& truths, Match match,
-            std::vector<bool>& used)
+            std::vector<bool>& used, std::vector<bool>& taken)
 {
     Tally tally;
-    std::vector<bool> taken(truths.size(), false);
+    taken.assign(truths.size(), false);
     for (std::size_t i = 0; i < found.size(); ++i) {
         bool hit = false;
         for (std::size_t t = 0; t < truths.size() && !hit; ++t) {
@@ -88,6 +98,50 @@ std::string line(const std::string& name, const Tally& cuts, const Tally& dissol
         dissolves.f1(), on_negatives, fps);
 }
 
+// One class of the truth's labels, over all clips.
+struct ClassTally {
+    int count = 0;   // edits or spans of this class
+    int found = 0;   // edits found
+    int false_ = 0;  // false edits inside the spans
+};
+using Classes = std::map<std::string, ClassTally>;
+
+// First frames of the truth edits a hard positive names; none when it names no edit.
+std::vector<std::int64_t> positive_edits(const nlohmann::json& positive,
+                                         const nlohmann::json& truth,
+                                         const std::set<std::int64_t>& edits)
+{
+    std::vector<std::int64_t> frames;
+    if (positive.contains("frame")) {
+        frames.push_back(positive["frame"].get<std::int64_t>());
+    } else if (positive.contains("shot") && truth.contains("shots")) {
+        const auto& shots = truth["shots"];
+        const auto shot = positive["shot"].get<std::size_t>();
+        for (const std::size_t s : {shot, shot + 1}) {
+            if (s < shots.size())
+                frames.push_back(shots[s].at("out_first_frame").get<std::int64_t>());
+        }
+    }
+    std::erase_if(frames, [&](std::int64_t f) { return !edits.contains(f); });
+    return frames;
+}
+
+void print_classes(const std::map<std::string, Classes>& classes)
+{
+    std::cout << fmt::format("\n{:<15} {:<28} {:>5} {:>5} {:>6} {:>5}\n", "truth", "class", "count",
+                             "found", "missed", "false");
+    for (const char* kind : {"transitions", "hard_positives", "hard_negatives"}) {
+        if (!classes.contains(kind)) continue;
+        for (const auto& [name, c] : classes.at(kind)) {
+            const bool spans = std::string_view(kind) == "hard_negatives";
+            std::cout << fmt::format("{:<15} {:<28} {:>5} {:>5} {:>6} {:>5}\n", kind, name, c.count,
+                                     spans ? "-" : std::to_string(c.found),
+                                     spans ? "-" : std::to_string(c.count - c.found),
+                                     spans ? std::to_string(c.false_) : "-");
+        }
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -105,6 +159,7 @@ int main(int argc, char** argv)
     std::cout << fmt::format("{:<32} {:>5} {:>5} {:>5}  {:>5} {:>5} {:>5}  {:>4} {:>8}\n", "clip",
                              "cut P", "R", "F1", "dis P", "R", "F1", "neg", "frames/s");
     Tally all_cuts, all_dissolves;
+    std::map<std::string, Classes> classes;  // by the truth field the class comes from
     int all_negatives = 0;
     std::int64_t all_frames = 0;
     double all_seconds = 0.0;
@@ -129,32 +184,64 @@ int main(int argc, char** argv)
         std::vector<Edit> hard, dissolves;
         for (const Edit& e : edits) (e.kind == "hard" ? hard : dissolves).push_back(e);
         std::vector<bool> hard_used(hard.size()), dissolve_used(dissolves.size());
+        std::vector<bool> cut_taken, dissolve_taken;
         const auto true_cuts = truth.at("cuts").get<std::vector<std::int64_t>>();
         const auto true_dissolves =
             truth.at("dissolves").get<std::vector<std::pair<std::int64_t, std::int64_t>>>();
         const Tally cuts = score(
             hard, true_cuts, [](const Edit& e, std::int64_t c) { return e.start_frame == c; },
-            hard_used);
+            hard_used, cut_taken);
         const Tally dis = score(
             dissolves, true_dissolves,
             [](const Edit& e, const auto& d) { return dissolve_matches(e, d.first, d.second); },
-            dissolve_used);
+            dissolve_used, dissolve_taken);
 
-        // False edits that land on something known not to be an edit.
+        // Truth edits by first frame, and those found.
+        std::set<std::int64_t> true_starts, found_starts;
+        for (std::size_t t = 0; t < true_cuts.size(); ++t) {
+            true_starts.insert(true_cuts[t]);
+            if (cut_taken[t]) found_starts.insert(true_cuts[t]);
+        }
+        for (std::size_t t = 0; t < true_dissolves.size(); ++t) {
+            true_starts.insert(true_dissolves[t].first);
+            if (dissolve_taken[t]) found_starts.insert(true_dissolves[t].first);
+        }
+        for (const auto& t : truth.value("transitions", nlohmann::json::array())) {
+            const auto first =
+                (t.contains("frame") ? t["frame"] : t.at("span")[0]).get<std::int64_t>();
+            ClassTally& c = classes["transitions"][t.at("type").get<std::string>()];
+            ++c.count;
+            c.found += found_starts.contains(first);
+        }
+        for (const auto& p : truth.value("hard_positives", nlohmann::json::array())) {
+            const auto named = positive_edits(p, truth, true_starts);
+            if (named.empty()) continue;
+            ClassTally& c = classes["hard_positives"][p.at("type").get<std::string>()];
+            ++c.count;
+            c.found += std::all_of(named.begin(), named.end(),
+                                   [&](std::int64_t f) { return found_starts.contains(f); });
+        }
+
+        // False edits that land on something known not to be an edit: once in
+        // the clip's count, and once in each class whose span they touch.
         int on_negatives = 0;
+        const auto negatives = truth.value("hard_negatives", nlohmann::json::array());
+        for (const auto& n : negatives)
+            ++classes["hard_negatives"][n.at("type").get<std::string>()].count;
         const auto count_negatives = [&](const std::vector<Edit>& list,
                                          const std::vector<bool>& used) {
             for (std::size_t i = 0; i < list.size(); ++i) {
                 if (used[i]) continue;
-                for (const auto& negative :
-                     truth.value("hard_negatives", nlohmann::json::array())) {
+                std::set<std::string> touched;
+                for (const auto& negative : negatives) {
                     const auto span = negative.at("frames");
                     if (list[i].start_frame <= span[1].get<std::int64_t>() &&
                         list[i].end_frame >= span[0].get<std::int64_t>()) {
-                        ++on_negatives;
-                        break;
+                        touched.insert(negative.at("type").get<std::string>());
                     }
                 }
+                on_negatives += !touched.empty();
+                for (const auto& type : touched) ++classes["hard_negatives"][type].false_;
             }
         };
         count_negatives(hard, hard_used);
@@ -174,5 +261,6 @@ int main(int argc, char** argv)
                "\ncuts: {} found, {} false, {} missed; dissolves: {} found, {} false, {} missed\n",
                all_cuts.found, all_cuts.false_, all_cuts.missed, all_dissolves.found,
                all_dissolves.false_, all_dissolves.missed);
+    print_classes(classes);
     return 0;
 }

@@ -8,8 +8,8 @@
 namespace raze::aaf_objects {
 
 // An AAF AUID (a GUID or a swapped SMPTE UL), its 16 bytes in stored order:
-// Data1, Data2 and Data3 little-endian, then Data4 as is (AAF Object
-// Specification, "AUID"). Object storages use the same bytes as their CLSID.
+// Data1, Data2 and Data3 little-endian, then Data4 as is (AAF object
+// model v1.1, "AUID"). Object storages use the same bytes as their CLSID.
 using Auid = std::array<std::uint8_t, 16>;
 
 // Builds an AUID from its text form 01030202-0200-0000-060e-2b3404010101.

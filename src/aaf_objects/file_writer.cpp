@@ -13,10 +13,6 @@ namespace {
 
 using cfb::CompoundFileWriter;
 
-// Data streams up to this size go to the container whole; longer ones are
-// streamed (MS-CFB mini-stream cutoff of a version 4 file).
-constexpr std::uint64_t SMALL_STREAM_LIMIT = 4096;
-
 std::string set_key(const Object& element, std::uint16_t key_pid)
 {
     const auto* key = element.find(key_pid);
@@ -108,7 +104,9 @@ private:
         }
         const auto& source = std::get<StreamSource>(stream.source);
         std::uint64_t written = 0;
-        if (stream.size < SMALL_STREAM_LIMIT) {
+        // Streams for the mini stream go to the container whole; longer ones
+        // are streamed.
+        if (stream.size < cfb::MINI_STREAM_CUTOFF) {
             std::string bytes;
             source([&](std::string_view piece) { bytes += piece; });
             written = bytes.size();

@@ -5,8 +5,8 @@
 
 #include "aaf_objects/object.h"
 
-// Stores an object tree in a compound file as the AAF Low-Level Container
-// Specification lays it out.
+// Stores an object tree in a compound file as the AAF low-level
+// container format lays it out.
 namespace raze::aaf_objects {
 
 // MS-CFB header CLSID of an AAF file with 4096-byte sectors, as stored.

@@ -20,7 +20,7 @@ constexpr const char* PLATFORM = "macOS";
 constexpr const char* PLATFORM = "Linux";
 #endif
 
-// ProductReleaseType VersionReleased (AAF Object Specification, "ProductVersion").
+// ProductReleaseType VersionReleased (AAF object model v1.1, "ProductVersion").
 constexpr std::uint8_t VERSION_RELEASED = 1;
 
 ObjectPtr make_definition(const ClassId& kind, const Definition& definition)

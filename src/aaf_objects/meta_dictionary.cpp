@@ -8,7 +8,7 @@ namespace raze::aaf_objects {
 
 namespace {
 
-// Meta classes and their properties (AAF Object Specification, "Meta
+// Meta classes and their properties (AAF object model v1.1, "Meta
 // Classes"; local identifications as the AAF SDK stores them).
 constexpr Auid META_DICTIONARY = auid("0d010101-0225-0000-060e-2b3402060101");
 constexpr Auid CLASS_DEFINITION = auid("0d010101-0201-0000-060e-2b3402060101");

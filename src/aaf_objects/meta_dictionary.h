@@ -7,8 +7,8 @@
 #include "aaf_objects/object.h"
 
 // The MetaDictionary: the definitions of the classes, properties and types
-// that a file uses, in the stored form of the AAF meta model (AAF Object
-// Specification, "Meta Classes"). The tables are those that the AAF SDK
+// that a file uses, in the stored form of the AAF meta model (AAF object
+// model v1.1, "Meta Classes"). The tables are those that the AAF SDK
 // writes for the same classes (meta_dictionary_table.cpp, generated).
 namespace raze::aaf_objects {
 

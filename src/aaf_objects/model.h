@@ -3,7 +3,7 @@
 #include "aaf_objects/object.h"
 
 // The AAF classes and properties that our files use, named as in the AAF
-// Object Specification (class AUIDs and local property ids as the AAF SDK
+// object model v1.1 (class AUIDs and local property ids as the AAF SDK
 // registers them; the MetaDictionary tables define the same).
 namespace raze::aaf_objects {
 
@@ -125,7 +125,7 @@ WeakTarget data_definition_target();
 WeakTarget container_definition_target();
 WeakTarget codec_definition_target();
 
-// Well-known definitions (AAF Object Specification, "Data Definitions" and
+// Well-known definitions (AAF object model v1.1, "Data Definitions" and
 // "Codec Definitions").
 inline constexpr Auid DataDef_Sound = auid("01030202-0200-0000-060e-2b3404010101");
 inline constexpr Auid DataDef_LegacySound = auid("78e1ebe1-6cef-11d2-807d-006008143e6f");

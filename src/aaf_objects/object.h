@@ -13,7 +13,7 @@
 
 // The in-memory tree of AAF stored objects: each object has a class and an
 // ordered list of properties, each property one of the stored forms of the
-// AAF Low-Level Container Specification.
+// AAF low-level container format.
 namespace raze::aaf_objects {
 
 // A property as the metadictionary defines it: its local identification

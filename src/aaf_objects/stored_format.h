@@ -7,12 +7,12 @@
 
 #include "aaf_objects/object.h"
 
-// Byte encodings of the AAF Low-Level Container Specification: the
+// Byte encodings of the AAF low-level container format: the
 // "properties" stream of an object, the index streams of vectors and sets,
 // weak references and the "referenced properties" table.
 namespace raze::aaf_objects {
 
-// Stored forms (AAF Low-Level Container Specification, "Stored form").
+// Stored forms (AAF low-level container format, "Stored form").
 inline constexpr std::uint16_t SF_DATA = 0x82;
 inline constexpr std::uint16_t SF_DATA_STREAM = 0x42;
 inline constexpr std::uint16_t SF_STRONG_OBJECT_REFERENCE = 0x22;

@@ -10,7 +10,7 @@
 #include "aaf_objects/auid.h"
 
 // Stored bytes of the AAF data types, little-endian as the header's ByteOrder
-// 0x4949 declares (AAF Object Specification, "Types").
+// 0x4949 declares (AAF object model v1.1, "Types").
 namespace raze::aaf_objects {
 
 std::string uint8_value(std::uint8_t value);

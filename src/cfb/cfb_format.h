@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "cfb/compound_file_writer.h"
+#include "cfb/cfb_types.h"
 
 // The on-disk structures of a version 4 compound file ([MS-CFB] 2.1-2.6), as
 // plain values and pure functions, apart from the writer that fills them.
@@ -15,7 +15,6 @@ namespace raze::cfb {
 
 inline constexpr std::uint32_t SECTOR_SIZE = 4096;     // sector shift 12 (version 4)
 inline constexpr std::uint32_t MINI_SECTOR_SIZE = 64;  // mini sector shift 6
-inline constexpr std::uint32_t MINI_STREAM_CUTOFF = 4096;
 inline constexpr std::uint32_t DIRECTORY_ENTRY_SIZE = 128;
 inline constexpr std::uint32_t HEADER_SIZE = 512;
 // FAT (and mini FAT) entries per sector, and DIFAT entries per DIFAT sector,

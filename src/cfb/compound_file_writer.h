@@ -7,14 +7,13 @@
 #include <memory>
 #include <string_view>
 
+#include "cfb/cfb_types.h"
+
 // Writer of a compound file ([MS-CFB] "Compound File Binary File Format"),
 // major version 4: 4096-byte sectors, 64-byte mini sectors, mini-stream cutoff
 // 4096 bytes. The container knows storages, streams and CLSIDs, nothing of
 // what they hold.
 namespace raze::cfb {
-
-// A class identifier with its 16 bytes exactly as they are stored on disk.
-using Clsid = std::array<std::uint8_t, 16>;
 
 // One compound file being written. Large stream data goes to the file as it
 // comes; streams shorter than the cutoff are kept in the mini stream in memory;

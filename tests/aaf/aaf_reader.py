@@ -14,15 +14,15 @@
                                     compare equal (references still name their
                                     target mob by position)
 
-It reads the stored-object layer of the AAF Low-Level Container
-Specification: each object is a storage whose CLSID is its class AUID and
+It reads the stored-object layer of the AAF low-level container
+format: each object is a storage whose CLSID is its class AUID and
 whose "properties" stream holds a byte order ('L'), a version, a property
 count, one (pid, stored form, length) entry per property and then the values.
 Strong references name a child storage; strong-reference vectors and sets
 name a collection whose "<name> index" stream lists the elements
 "<name>{<local key in hex>}"; weak references give an index into the root's
 "referenced properties" stream (a path of pids to a set) and the key of the
-target. Property IDs are those of the AAF Object Specification.
+target. Property IDs are those of the AAF object model v1.1.
 
 A file that breaks these rules (a missing storage or stream, an index that
 does not match its elements, an unresolved weak reference, a SourceID that
@@ -35,7 +35,7 @@ import uuid
 
 import olefile
 
-# Stored forms (AAF Low-Level Container Specification).
+# Stored forms (AAF low-level container format).
 SF_DATA = 0x82
 SF_DATA_STREAM = 0x42
 SF_STRONG_REF = 0x22
@@ -45,7 +45,7 @@ SF_WEAK_REF = 0x02
 SF_WEAK_REF_VECTOR = 0x12
 SF_WEAK_REF_SET = 0x1A
 
-# Property IDs (AAF Object Specification).
+# Property IDs (AAF object model v1.1).
 PID = dict(
     root_meta_dictionary=0x0001, root_header=0x0002,
     meta_identification=0x0005, meta_name=0x0006,
@@ -78,7 +78,7 @@ DESCRIPTOR_PIDS = [
     (0x3D0A, "BlockAlign", "u16"), (0x3D0B, "SequenceOffset", "u8"),
 ]
 
-# Class AUIDs of the AAF Object Specification, as olefile prints a CLSID.
+# Class AUIDs of the AAF object model v1.1, as olefile prints a CLSID.
 CLASS_NAMES = {
     "0D010101-0101-%s00-060E-2B3402060101" % code: name
     for code, name in [

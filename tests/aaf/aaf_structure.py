@@ -5,7 +5,7 @@ files apart from what differs by nature (MobIDs, times, names, who wrote it).
     aaf_structure.py FILE
 
 Reads the compound file with olefile and the stored objects by the AAF
-Low-Level Container Specification, sharing no code with the writer. Each
+low-level container format, sharing no code with the writer. Each
 object gets a logical path: property names by pid, vector elements by index,
 set elements by key; mobs by their class, which is unique in our files and in
 the reference. A line per object gives its class (storage CLSID); a line per
