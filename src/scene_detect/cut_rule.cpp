@@ -16,17 +16,51 @@ constexpr std::size_t RING = 2 * LOOKAHEAD + 2;
 
 }  // namespace
 
+namespace {
+
+// Whether frame `i` repeats the frame before as part of a cadence: it does
+// not change, and neither does at most one frame next to it, between frames
+// that do (2:2, 3:2 and 4:1 patterns). Longer runs are a still picture, whose
+// calm is real. Only frames before `end` are looked at.
+bool cadence_repeat(std::span<const FrameScores> scores, std::int64_t i, std::int64_t end,
+                    const DetectorOptions& options)
+{
+    const auto still = [&](std::int64_t j) {
+        return scores[static_cast<std::size_t>(j)].luma < options.repeat_level;
+    };
+    if (!still(i)) return false;
+    std::int64_t first = i;
+    std::int64_t last = i;
+    while (first > 1 && still(first - 1) && last - first < 2) --first;
+    while (last + 1 < end && still(last + 1) && last - first < 2) ++last;
+    return last - first < 2 && first > 1 && last + 1 < end;
+}
+
+}  // namespace
+
 double adaptive_ratio(std::span<const FrameScores> scores, std::int64_t frame,
                       const DetectorOptions& options)
 {
-    const auto frames = static_cast<std::int64_t>(scores.size());
+    // Repeated frames (pulldown, a cadence of duplicated frames) change by
+    // nothing and would pull the neighbours' level down until the frames that
+    // do change looked like cuts: the neighbours are the nearest frames on each
+    // side that are not cadence repeats, up to adaptive_window of them within
+    // MAX_CUT_REACH.
+    const std::int64_t end =
+        std::min(static_cast<std::int64_t>(scores.size()), frame + MAX_CUT_REACH + 1);
     std::array<double, 2 * MAX_CUT_REACH> around{};
     std::size_t count = 0;
-    for (std::int64_t i = frame - options.adaptive_window; i <= frame + options.adaptive_window;
-         ++i) {
-        if (i == frame || i < 1 || i >= frames) continue;
-        around[count++] = scores[static_cast<std::size_t>(i)].luma;
+    for (const int direction : {-1, 1}) {
+        int taken = 0;
+        for (int step = 1; step <= MAX_CUT_REACH && taken < options.adaptive_window; ++step) {
+            const std::int64_t i = frame + direction * step;
+            if (i < 1 || i >= end) break;
+            if (cadence_repeat(scores, i, end, options)) continue;
+            around[count++] = scores[static_cast<std::size_t>(i)].luma;
+            ++taken;
+        }
     }
+    // The mean of the larger half: one side may be a calmer shot.
     const std::size_t half = (count + 1) / 2;
     std::partial_sort(around.begin(), around.begin() + static_cast<std::ptrdiff_t>(half),
                       around.begin() + static_cast<std::ptrdiff_t>(count), std::greater<>());

@@ -38,10 +38,9 @@ struct CutRules {
     bool adaptive = false;
 };
 
-// How far frame `frame`'s luma change stands above those of the frames
-// within adaptive_window of it: the ratio to the mean of the larger half of
-// its neighbours' scores, which repeated frames (pulldown, duplicated frames,
-// score 0) cannot pull down.
+// How far frame `frame`'s luma change stands above those of its neighbours:
+// the ratio to the mean of the larger half of the scores of the nearest
+// adaptive_window frames on each side that are not repeats.
 double adaptive_ratio(std::span<const FrameScores> scores, std::int64_t frame,
                       const DetectorOptions& options);
 

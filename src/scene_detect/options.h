@@ -16,6 +16,7 @@ struct DetectorOptions {
     int adaptive_window = 3;
     double adaptive_min_score = 2.0;
     double adaptive_floor = 0.5;
+    double repeat_level = 0.5;
     int flash_reach = 4;
     double flash_similarity = 0.5;
     double max_concentration = 0.7;
@@ -72,6 +73,9 @@ inline constexpr OptionRange DETECTOR_OPTIONS[] = {
      "luma change (levels) below which an adaptive cut is noise"},
     {"adaptive_floor", &DetectorOptions::adaptive_floor, 0.01, 255,
      "least neighbour luma change (levels) the ratio divides by: still frames give finite ratios"},
+    {"repeat_level", &DetectorOptions::repeat_level, 0, 16,
+     "luma change (levels) under which a frame repeats the one before (a cadence when it is "
+     "brief)"},
     {"flash_reach", &DetectorOptions::flash_reach, 1, MAX_CUT_REACH,
      "frames either side of a cut searched for a pair that looks alike (a flash, not a cut)"},
     {"flash_similarity", &DetectorOptions::flash_similarity, 0, 1,

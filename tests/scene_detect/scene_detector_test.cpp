@@ -47,15 +47,15 @@ Picture paint(const Look& look)
 Look scene(int seed)
 {
     const double s = seed;
-    const Colour base{128 + 60 * std::sin(2.1 * s), 128 + 60 * std::sin(2.1 * s + 2.1),
-                      128 + 60 * std::sin(2.1 * s + 4.2)};
-    return [s, base](double x, double y) {
-        const double large = std::sin(x / 23.0 + s) * std::cos(y / 17.0 - 2 * s);
+    const Colour tint{40 * std::sin(2.1 * s), 40 * std::sin(2.1 * s + 2.1),
+                      40 * std::sin(2.1 * s + 4.2)};
+    return [s, tint](double x, double y) {
+        const double large =
+            std::sin(x / (11.0 + 2 * s) + 0.9 * s) * std::cos(y / (8.0 + s) - 1.7 * s);
         const double fine = std::sin(x / (3.0 + s / 3) + 1.3 * s) * std::cos(y / 4.0 - s);
-        const double edge = std::sin(x / (9.0 + s) + y / 13.0 + s) > 0.3 ? 1.0 : -1.0;
-        return Colour{base[0] + 40 * large + 20 * fine + 25 * edge,
-                      base[1] - 35 * large + 15 * fine - 20 * edge,
-                      base[2] + 30 * large * std::cos(s) + 25 * fine * edge};
+        const double edge = std::sin(x / (9.0 + s) + y / (13.0 - s / 2) + s) > 0.3 ? 1.0 : -1.0;
+        const double level = 128 + 50 * large + 30 * edge + 12 * fine;
+        return Colour{level + tint[0], level + tint[1], level + tint[2]};
     };
 }
 
@@ -82,6 +82,24 @@ Look blend(const Look& a, const Look& b, double w)
         return Colour{(1 - w) * p[0] + w * q[0], (1 - w) * p[1] + w * q[1],
                       (1 - w) * p[2] + w * q[2]};
     };
+}
+
+// The look with `offset` added to every channel: film flicker.
+Look brightened(const Look& look, double offset)
+{
+    return [=](double x, double y) {
+        const Colour c = look(x, y);
+        return Colour{c[0] + offset, c[1] + offset, c[2] + offset};
+    };
+}
+
+// Archival film carried at a higher rate: each real frame shown twice, the
+// real frames flickering by some 10 levels and the camera panning.
+Look film(int seed, int frame)
+{
+    const int real = frame / 2;
+    const double flicker = 6 * std::sin(2.9 * real) + 4 * std::sin(1.3 * real + 0.5);
+    return brightened(moved(scene(seed), 0.6 * real, 0.2 * real), flicker);
 }
 
 const Look WHITE = [](double, double) { return Colour{250, 250, 250}; };
@@ -162,6 +180,11 @@ TEST(SceneDetector, SyntheticSequences)
           },
           70},
          scenes({{0, 30}, {30, 36}, {36, 70}})},
+        {"cuts around a 6-frame shot between stills",
+         {[](int i) { return scene(i < 30   ? 1
+                                   : i < 36 ? 2
+                                            : 3); }, 60},
+         scenes({{0, 30}, {30, 36}, {36, 60}})},
         {"a two-frame flash inside a shot",
          {[](int i) { return i == 20 || i == 21 ? WHITE : scene(1); }, 50},
          scenes({{0, 50}})},
@@ -207,6 +230,9 @@ TEST(SceneDetector, SyntheticSequences)
           },
           100},
          scenes({{0, 40}, {58, 100}})},
+        {"film with every frame repeated, flickering, and a cut",
+         {[](int i) { return i < 40 ? film(1, i) : film(2, i); }, 80},
+         scenes({{0, 40}, {40, 80}})},
         {"a jump cut: the same scene, its shapes moved",
          {[](int i) { return i < 30 ? scene(1) : moved(scene(1), 9, 4); }, 60},
          scenes({{0, 30}, {30, 60}})},
