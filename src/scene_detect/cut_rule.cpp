@@ -4,6 +4,8 @@
 #include <array>
 #include <functional>
 
+#include "scene_detect/motion.h"
+
 namespace raze::scene_detect {
 namespace {
 
@@ -38,14 +40,13 @@ bool cadence_repeat(std::span<const FrameScores> scores, std::int64_t i, std::in
 
 }  // namespace
 
-double adaptive_ratio(std::span<const FrameScores> scores, std::int64_t frame,
-                      const DetectorOptions& options)
+double neighbour_level(std::span<const FrameScores> scores, std::int64_t frame,
+                       const DetectorOptions& options, double FrameScores::*score)
 {
     // Repeated frames (pulldown, a cadence of duplicated frames) change by
-    // nothing and would pull the neighbours' level down until the frames that
-    // do change looked like cuts: the neighbours are the nearest frames on each
-    // side that are not cadence repeats, up to adaptive_window of them within
-    // MAX_CUT_REACH.
+    // nothing and would pull the level down until the frames that do change
+    // looked like cuts: the neighbours are the nearest frames on each side
+    // that are not cadence repeats, within MAX_CUT_REACH.
     const std::int64_t end =
         std::min(static_cast<std::int64_t>(scores.size()), frame + MAX_CUT_REACH + 1);
     std::array<double, 2 * MAX_CUT_REACH> around{};
@@ -56,7 +57,7 @@ double adaptive_ratio(std::span<const FrameScores> scores, std::int64_t frame,
             const std::int64_t i = frame + direction * step;
             if (i < 1 || i >= end) break;
             if (cadence_repeat(scores, i, end, options)) continue;
-            around[count++] = scores[static_cast<std::size_t>(i)].luma;
+            around[count++] = scores[static_cast<std::size_t>(i)].*score;
             ++taken;
         }
     }
@@ -67,27 +68,63 @@ double adaptive_ratio(std::span<const FrameScores> scores, std::int64_t frame,
     double sum = 0.0;
     for (std::size_t i = 0; i < half; ++i) sum += around[i];
     const double mean = half ? sum / static_cast<double>(half) : 0.0;
-    return scores[static_cast<std::size_t>(frame)].luma / std::max(mean, options.adaptive_floor);
+    return std::max(mean, options.adaptive_floor);
 }
 
-bool passes_thresholds(std::span<const FrameScores> scores, std::int64_t frame,
-                       const DetectorOptions& options, CutRules rules)
+double adaptive_ratio(std::span<const FrameScores> scores, std::int64_t frame,
+                      const DetectorOptions& options, double FrameScores::*score)
 {
-    if (frame == 0) return false;
+    return scores[static_cast<std::size_t>(frame)].*score /
+           neighbour_level(scores, frame, options, score);
+}
+
+namespace {
+
+// Which rules frame `frame` passes before the vetoes: on luma (the content
+// and the adaptive rule), on the picture's statistics (colour layout or tones).
+struct Passes {
+    bool luma = false;
+    bool layout = false;
+};
+
+Passes passes(std::span<const FrameScores> scores, std::int64_t frame,
+              const DetectorOptions& options, CutRules rules)
+{
+    if (frame == 0) return {};
     const FrameScores& s = scores[static_cast<std::size_t>(frame)];
     const double ratio = adaptive_ratio(scores, frame, options);
     const bool by_content = rules.content && s.content >= options.content_threshold &&
                             ratio >= options.content_min_ratio;
     const bool by_adaptive = rules.adaptive && ratio >= options.adaptive_threshold &&
                              s.luma >= options.adaptive_min_score;
-    return by_content || by_adaptive;
+    const auto stands_out = [&](double FrameScores::*score, double least) {
+        return s.*score >= least &&
+               adaptive_ratio(scores, frame, options, score) >= options.statistics_threshold;
+    };
+    const bool by_layout =
+        rules.adaptive && (stands_out(&FrameScores::grid, options.statistics_min_grid) ||
+                           stands_out(&FrameScores::histogram, options.statistics_min_tones));
+    return {by_content || by_adaptive, by_layout};
+}
+
+}  // namespace
+
+bool passes_thresholds(std::span<const FrameScores> scores, std::int64_t frame,
+                       const DetectorOptions& options, CutRules rules)
+{
+    const Passes p = passes(scores, frame, options, rules);
+    return p.luma || p.layout;
 }
 
 std::optional<Transition> cut_at(std::span<const FrameScores> scores, std::int64_t frame,
                                  const DetectorOptions& options, CutRules rules)
 {
-    if (!passes_thresholds(scores, frame, options, rules)) return std::nullopt;
+    Passes p = passes(scores, frame, options, rules);
     const FrameScores& s = scores[static_cast<std::size_t>(frame)];
+    if (s.compensated < options.motion_veto_share * neighbour_level(scores, frame, options)) {
+        p.luma = false;
+    }
+    if (!p.luma && !p.layout) return std::nullopt;
     if (s.nearest_across < options.flash_similarity * s.luma) return std::nullopt;
     if (s.concentration > options.max_concentration) return std::nullopt;
     const auto brightness = [&](std::int64_t i) {
@@ -119,6 +156,8 @@ const FrameFeatures& CutFinder::add(const Picture& picture)
         const FrameFeatures& previous = features(frame - 1);
         s.content = content_score(previous, current);
         s.luma = luma_score(previous, current);
+        s.grid = grid_distance(previous.grid, current.grid);
+        s.histogram = histogram_distance(previous, current);
     }
     return current;
 }
@@ -134,6 +173,10 @@ void CutFinder::measure_vetoes(std::int64_t frame)
         }
     }
     s.concentration = change_concentration(features(frame - 1), features(frame));
+    const FrameFeatures& current = features(frame);
+    const Plane picture{current.width, current.height, current.luma.data()};
+    const Plane before{current.width, current.height, features(frame - 1).luma.data()};
+    s.compensated = compensated_change(picture, before, current.width / 10, 8);
 }
 
 void CutFinder::judge(bool to_end, const std::function<void(std::int64_t)>& on_cut)

@@ -20,29 +20,46 @@ namespace raze::scene_detect {
 struct FrameScores {
     double content = 0.0;    // content_score
     double luma = 0.0;       // luma_score
+    double grid = 0.0;       // grid_distance: how the picture's layout of colour changed
+    double histogram = 0.0;  // histogram_distance: how its tones changed
     float brightest = 0.0f;  // brightest_cell
     // Measured only for frames that pass the thresholds: the smallest
     // luma_score between a frame within flash_reach before this one and one
-    // within it from this one on, the pair (frame - 1, frame) aside ...
+    // within it from this one on, the pair (frame - 1, frame) aside; ...
     double nearest_across = std::numeric_limits<double>::infinity();
-    // ... and change_concentration against the frame before.
+    // ... change_concentration against the frame before; ...
     double concentration = 0.0;
+    // ... and the luma change left once blocks of the frame before are moved
+    // to fit (motion_miss).
+    double compensated = std::numeric_limits<double>::infinity();
 };
 
 // Which rules take part. Content: the colour change (content) is at least
 // content_threshold, and the luma change stands out from its neighbours' by
 // content_min_ratio. Adaptive: the luma change is at least adaptive_min_score
-// and stands out from its neighbours' by adaptive_threshold.
+// and stands out from its neighbours' by adaptive_threshold; or the change of
+// the colour layout (grid) or of the tones (histogram) is at least
+// statistics_min_grid or statistics_min_tones and stands out from its
+// neighbours' by statistics_threshold. The last finds cuts into and out of
+// shots whose whole frame moves (water, snow, crowds, generated patterns):
+// every frame of those changes as much as a cut in luma, but their statistics
+// stay.
 struct CutRules {
     bool content = false;
     bool adaptive = false;
 };
 
-// How far frame `frame`'s luma change stands above those of its neighbours:
-// the ratio to the mean of the larger half of the scores of the nearest
-// adaptive_window frames on each side that are not repeats.
+// The level of a score (luma by default) around frame `frame`: the mean of
+// the larger half of the scores of the nearest adaptive_window frames on each
+// side that are not cadence repeats, at least adaptive_floor.
+double neighbour_level(std::span<const FrameScores> scores, std::int64_t frame,
+                       const DetectorOptions& options,
+                       double FrameScores::*score = &FrameScores::luma);
+
+// How far frame `frame`'s score stands above its neighbour level.
 double adaptive_ratio(std::span<const FrameScores> scores, std::int64_t frame,
-                      const DetectorOptions& options);
+                      const DetectorOptions& options,
+                      double FrameScores::*score = &FrameScores::luma);
 
 // Whether frame `frame` passes the thresholds of the rules that take part.
 bool passes_thresholds(std::span<const FrameScores> scores, std::int64_t frame,
@@ -50,8 +67,11 @@ bool passes_thresholds(std::span<const FrameScores> scores, std::int64_t frame,
 
 // The cut at `frame`, judged from the scores of the frames so far: it passes
 // the thresholds; no frame shortly before it looks like one shortly after it
-// (the picture was only interrupted: a flash, lightning); and the change is
-// not concentrated in a quarter of the picture (a caption, a logo appearing).
+// (the picture was only interrupted: a flash, lightning); the change is not
+// concentrated in a quarter of the picture (a caption, a logo appearing); and
+// a cut found on luma alone is not motion: moving blocks of the frame before
+// leaves more change than the neighbours show by motion_veto_share (a head
+// turning fast is a large luma step, but a step that motion explains).
 // The cut is marked as going from or into black when black is within a quick
 // fade of it. Frames up to MAX_CUT_REACH after `frame` must be in `scores`
 // where the video has them.

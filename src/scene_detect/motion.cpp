@@ -1,11 +1,9 @@
 #include "scene_detect/motion.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
-#include <utility>
 #include <vector>
 
 namespace raze::scene_detect {
@@ -73,36 +71,48 @@ Match best_match(const Plane& a, const Plane& b, const Block& block, int cx, int
 
 // The match is sought on halved pictures first, then refined to the pixel, at
 // a sixteenth of the cost of a full search.
-double motion_miss(const Plane& middle, const Plane& from, const Plane& to, int reach, int block)
+double motion_miss(const Plane& picture, std::span<const Plane> references, int reach, int block)
 {
-    const auto half_middle = halved(middle);
-    const auto half_from = halved(from);
-    const auto half_to = halved(to);
-    const int half_width = middle.width / 2;
-    const int half_height = middle.height / 2;
-    const Plane coarse_middle{half_width, half_height, half_middle.data()};
-    const std::array<std::pair<Plane, Plane>, 2> ends{
-        std::pair{from, Plane{half_width, half_height, half_from.data()}},
-        std::pair{to, Plane{half_width, half_height, half_to.data()}}};
+    const int half_width = picture.width / 2;
+    const int half_height = picture.height / 2;
+    const auto half_picture = halved(picture);
+    const Plane coarse_picture{half_width, half_height, half_picture.data()};
+    std::vector<std::vector<std::uint8_t>> half_references;
+    for (const Plane& reference : references) half_references.push_back(halved(reference));
     double total = 0.0;
-    for (int y = 0; y < middle.height; y += block) {
-        for (int x = 0; x < middle.width; x += block) {
-            const Block fine{x, y, std::min(block, middle.width - x),
-                             std::min(block, middle.height - y)};
+    for (int y = 0; y < picture.height; y += block) {
+        for (int x = 0; x < picture.width; x += block) {
+            const Block fine{x, y, std::min(block, picture.width - x),
+                             std::min(block, picture.height - y)};
             const Block coarse{x / 2, y / 2, std::min(block / 2, half_width - x / 2),
                                std::min(block / 2, half_height - y / 2)};
-            Match best = best_match(middle, from, fine, 0, 0, 0, {});
-            for (const auto& [end, half_end] : ends) {
+            Match best = best_match(picture, references[0], fine, 0, 0, 0, {});
+            for (std::size_t r = 0; r < references.size(); ++r) {
                 Match guess;
                 if (coarse.w > 0 && coarse.h > 0) {
-                    guess = best_match(coarse_middle, half_end, coarse, 0, 0, reach / 2, {});
+                    const Plane half_reference{half_width, half_height, half_references[r].data()};
+                    guess = best_match(coarse_picture, half_reference, coarse, 0, 0, reach / 2, {});
                 }
-                best = best_match(middle, end, fine, 2 * guess.dx, 2 * guess.dy, 1, best);
+                best =
+                    best_match(picture, references[r], fine, 2 * guess.dx, 2 * guess.dy, 1, best);
             }
             total += best.difference;
         }
     }
-    return total / (static_cast<double>(middle.width) * middle.height);
+    return total / (static_cast<double>(picture.width) * picture.height);
+}
+
+double compensated_change(const Plane& picture, const Plane& reference, int reach, int block)
+{
+    double total = 0.0;
+    for (int y = 0; y < picture.height; y += block) {
+        for (int x = 0; x < picture.width; x += block) {
+            const Block fine{x, y, std::min(block, picture.width - x),
+                             std::min(block, picture.height - y)};
+            total += best_match(picture, reference, fine, 0, 0, reach, {}).difference;
+        }
+    }
+    return total / (static_cast<double>(picture.width) * picture.height);
 }
 
 double blend_miss(const Plane& middle, const Plane& from, const Plane& to)
@@ -128,7 +138,8 @@ double blend_miss(const Plane& middle, const Plane& from, const Plane& to)
 bool made_of_moved_parts(const Plane& middle, const Plane& from, const Plane& to,
                          const DetectorOptions& options)
 {
-    return motion_miss(middle, from, to, middle.width / options.motion_reach_divisor,
+    const Plane ends[] = {from, to};
+    return motion_miss(middle, ends, middle.width / options.motion_reach_divisor,
                        options.motion_block) <
            options.max_motion_miss * blend_miss(middle, from, to);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "scene_detect/options.h"
 
@@ -15,10 +16,16 @@ struct Plane {
     const std::uint8_t* pixels = nullptr;
 };
 
-// Mean absolute difference (0-255) between `middle` and the best match of
-// each of its `block`-sided blocks in `from` or `to`, moved by up to `reach`
-// pixels each way and staying inside the picture. The planes are the same size.
-double motion_miss(const Plane& middle, const Plane& from, const Plane& to, int reach, int block);
+// Mean absolute difference (0-255) between `picture` and the best match of
+// each of its `block`-sided blocks in any of `references`, moved by up to
+// `reach` pixels each way and staying inside the picture: what is left of a
+// change once motion is taken out. The planes are the same size.
+double motion_miss(const Plane& picture, std::span<const Plane> references, int reach, int block);
+
+// The same against one reference, searched exhaustively: exact where the
+// halved search above can be fooled by small blocks, and affordable for the
+// few frames that need it.
+double compensated_change(const Plane& picture, const Plane& reference, int reach, int block);
 
 // Mean absolute difference (0-255) between `middle` and the pixel-wise blend
 // (1 - w) from + w to at the weight w that fits best: an eased dissolve need

@@ -20,6 +20,10 @@ struct DetectorOptions {
     int flash_reach = 4;
     double flash_similarity = 0.5;
     double max_concentration = 0.7;
+    double statistics_threshold = 7.0;
+    double statistics_min_grid = 16.0;
+    double statistics_min_tones = 10.0;
+    double motion_veto_share = 1.0;
 
     // Black and fades.
     double black_level = 24.0;
@@ -82,6 +86,15 @@ inline constexpr OptionRange DETECTOR_OPTIONS[] = {
      "\"alike\": closer than this share of the candidate's own luma change"},
     {"max_concentration", &DetectorOptions::max_concentration, 0.25, 1,
      "share of a change in the most changed quarter of the picture above which it is no cut"},
+    {"statistics_threshold", &DetectorOptions::statistics_threshold, 1, 100,
+     "ratio of a frame's colour layout or tone change to its neighbours' that makes a cut"},
+    {"statistics_min_grid", &DetectorOptions::statistics_min_grid, 0, 255,
+     "least colour layout change (grid, 0-255) for a cut on the layout"},
+    {"statistics_min_tones", &DetectorOptions::statistics_min_tones, 0, 100,
+     "least tone change (histogram, % of pixels) for a cut on the tones"},
+    {"motion_veto_share", &DetectorOptions::motion_veto_share, 0, 100,
+     "a luma cut is motion when its motion-compensated change is under this share of the "
+     "neighbours' changes"},
     {"black_level", &DetectorOptions::black_level, 0, 255,
      "level under which no colour channel of any grid cell may be for a black frame"},
     {"quick_fade_frames", &DetectorOptions::quick_fade_frames, 0, MAX_CUT_REACH,

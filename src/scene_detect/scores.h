@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -8,6 +9,8 @@
 // Per-frame measurements of the detectors. Pure functions over analysis
 // pictures; nothing here keeps state between frames.
 namespace raze::scene_detect {
+
+inline constexpr int HISTOGRAM_BINS = 32;
 
 // What the detectors look at for one frame: hue (0-179), saturation, value
 // and luma planes at the analysis size, and a coarse grid of mean RGB that
@@ -20,6 +23,8 @@ struct FrameFeatures {
     std::vector<std::uint8_t> value;
     std::vector<std::uint8_t> luma;
     std::vector<float> grid;
+    // Pixels per luma level band (HISTOGRAM_BINS bands of equal width).
+    std::array<int, HISTOGRAM_BINS> histogram{};
     // The highest mean of any colour channel in any grid cell: how lit the
     // most lit part of the picture is, in whatever colour (a black frame has
     // no channel lit anywhere; luma would not do: saturated blue at half level
@@ -45,6 +50,11 @@ double luma_score(const FrameFeatures& a, const FrameFeatures& b);
 // of grid cells that changed most: near 1 when only part of the picture
 // changed (a caption appearing), far lower when the whole picture did.
 double change_concentration(const FrameFeatures& a, const FrameFeatures& b);
+
+// Share (0-100) of the pixels whose luma band would have to change to turn
+// one frame's histogram into the other's: what moves and what merely
+// changes place leave it alone, a picture of other tones does not.
+double histogram_distance(const FrameFeatures& a, const FrameFeatures& b);
 
 // Mean absolute difference of the coarse grids, 0-255.
 double grid_distance(const std::vector<float>& a, const std::vector<float>& b);

@@ -102,6 +102,30 @@ Look film(int seed, int frame)
     return brightened(moved(scene(seed), 0.6 * real, 0.2 * real), flicker);
 }
 
+// Fresh black and white noise in every frame (snow, a cellular automaton):
+// the whole frame changes, its statistics do not.
+Look snow(int frame)
+{
+    return [frame](double x, double y) {
+        const auto bits = static_cast<unsigned>(x) * 73856093u ^
+                          static_cast<unsigned>(y) * 19349663u ^
+                          static_cast<unsigned>(frame) * 83492791u;
+        const double level = (bits * 2654435761u >> 16) % 2 ? 230.0 : 25.0;
+        return Colour{level, level, level};
+    };
+}
+
+// A shot whose subject jerks once: one block of the picture moves 10 pixels
+// in one frame, among moves of one pixel, over a still background.
+Look jerking(int frame)
+{
+    const double shift = frame < 20 ? frame : frame + 10;
+    return [shift](double x, double y) {
+        const bool subject = x >= 30 + shift && x < 70 + shift && y >= 15 && y < 55;
+        return subject ? scene(7)(x - shift, y) : scene(8)(x, y);
+    };
+}
+
 const Look WHITE = [](double, double) { return Colour{250, 250, 250}; };
 
 // A clip as a function of the frame index, and its length.
@@ -233,6 +257,12 @@ TEST(SceneDetector, SyntheticSequences)
         {"film with every frame repeated, flickering, and a cut",
          {[](int i) { return i < 40 ? film(1, i) : film(2, i); }, 80},
          scenes({{0, 40}, {40, 80}})},
+        {"cuts into and out of a shot whose whole frame changes every frame",
+         {[](int i) { return i < 30   ? scene(1)
+                             : i < 60 ? snow(i)
+                                      : scene(2); }, 90},
+         scenes({{0, 30}, {30, 60}, {60, 90}})},
+        {"a subject jerking in one frame", {jerking, 40}, scenes({{0, 40}})},
         {"a jump cut: the same scene, its shapes moved",
          {[](int i) { return i < 30 ? scene(1) : moved(scene(1), 9, 4); }, 60},
          scenes({{0, 30}, {30, 60}})},
