@@ -127,12 +127,12 @@ std::optional<Transition> cut_at(std::span<const FrameScores> scores, std::int64
     if (!p.luma && !p.layout) return std::nullopt;
     if (s.nearest_across < options.flash_similarity * s.luma) return std::nullopt;
     if (s.concentration > options.max_concentration) return std::nullopt;
-    const auto brightness = [&](std::int64_t i) {
-        return scores[static_cast<std::size_t>(i)].brightest;
-    };
+    const auto brightness = [&](std::int64_t i) { return scores[static_cast<std::size_t>(i)].lit; };
     const auto last = static_cast<std::int64_t>(scores.size()) - 1;
-    return Transition{frame, frame, reaches_black(frame - 1, -1, 0, last, options, brightness),
-                      reaches_black(frame, 1, 0, last, options, brightness)};
+    const int quick = options.quick_fade_frames;
+    return Transition{frame, frame,
+                      reaches_black(frame - 1, -1, quick, 0, last, options, brightness),
+                      reaches_black(frame, 1, quick, 0, last, options, brightness)};
 }
 
 CutFinder::CutFinder(const DetectorOptions& options, CutRules rules)
@@ -151,7 +151,7 @@ const FrameFeatures& CutFinder::add(const Picture& picture)
     FrameFeatures& current = ring_[static_cast<std::size_t>(frame) % RING];
     extract_features(picture, current);
     FrameScores& s = scores_.emplace_back();
-    s.brightest = current.brightest_cell;
+    s.lit = current.lit;
     if (frame > 0) {
         const FrameFeatures& previous = features(frame - 1);
         s.content = content_score(previous, current);

@@ -22,7 +22,7 @@ struct FrameScores {
     double luma = 0.0;       // luma_score
     double grid = 0.0;       // grid_distance: how the picture's layout of colour changed
     double histogram = 0.0;  // histogram_distance: how its tones changed
-    float brightest = 0.0f;  // brightest_cell
+    float lit = 0.0f;        // FrameFeatures::lit
     // Measured only for frames that pass the thresholds: the smallest
     // luma_score between a frame within flash_reach before this one and one
     // within it from this one on, the pair (frame - 1, frame) aside; ...

@@ -41,7 +41,7 @@ void DissolveFinder::push(std::int64_t frame, const FrameFeatures& features)
     grids_[index(frame)] = features.grid;
     lumas_[index(frame)] = features.luma;
     picture_width_ = features.width;
-    brightness_[index(frame)] = features.brightest_cell;
+    brightness_[index(frame)] = features.lit;
     newest_ = frame;
     if (frame - lag_ >= 0) step(frame - lag_);
 }
@@ -175,9 +175,13 @@ void DissolveFinder::close()
         if (grid_distance(grid(i - 1), grid(i)) > options_.max_step_share * change) return;
     }
     if (moves(start - 1, end)) return;
+    // A fade to or from black may leave the last few frames of its ramp to
+    // the fit's tolerance: black counts when the picture only darkens toward
+    // it within the fade's own length.
     const auto lit = [this](std::int64_t i) { return brightness(i); };
-    Transition t{start, end, reaches_black(start - 1, -1, oldest(), newest_, options_, lit),
-                 reaches_black(end, 1, oldest(), newest_, options_, lit)};
+    const std::int64_t reach = std::max<std::int64_t>(options_.quick_fade_frames, end - start);
+    Transition t{start, end, reaches_black(start - 1, -1, reach, oldest(), newest_, options_, lit),
+                 reaches_black(end, 1, reach, oldest(), newest_, options_, lit)};
     // The same dissolve is often found from more than one heart: keep the
     // better fit.
     if (!found_.empty() && found_.back().last > t.first) {

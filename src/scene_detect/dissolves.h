@@ -51,7 +51,7 @@ private:
     std::vector<std::vector<float>> grids_;
     std::vector<std::vector<std::uint8_t>> lumas_;  // analysis luma plane of each frame
     int picture_width_ = 0;                         // of the analysis pictures
-    std::vector<float> brightness_;                 // brightest_cell of each frame
+    std::vector<float> brightness_;                 // lit of each frame
     std::int64_t newest_ = -1;
     std::int64_t next_ = 0;
     bool open_ = false;

@@ -96,11 +96,11 @@ inline constexpr OptionRange DETECTOR_OPTIONS[] = {
      "a luma cut is motion when its motion-compensated change is under this share of the "
      "neighbours' changes"},
     {"black_level", &DetectorOptions::black_level, 0, 255,
-     "level under which no colour channel of any grid cell may be for a black frame"},
+     "level under which no colour channel of a grid cell may be for a black frame"},
     {"quick_fade_frames", &DetectorOptions::quick_fade_frames, 0, MAX_CUT_REACH,
      "frames to black within which a cut or fade that only darkens still goes into black"},
     {"dimming", &DetectorOptions::dimming, 0, 1,
-     "a frame dims when its brightest cell is under this share of the frame before's"},
+     "a frame dims when its lit level is under this share of the frame before's"},
     {"max_half_width", &DetectorOptions::max_half_width, 2, 32,
      "widest half-width (frames) at which the middle of a dissolve is looked for"},
     {"min_span_change", &DetectorOptions::min_span_change, 0, 255,

@@ -88,13 +88,16 @@ void extract_features(const Picture& picture, FrameFeatures& out)
             sums[2] += static_cast<float>(sum_b);
         }
     }
-    out.brightest_cell = 0.0f;
+    std::array<float, GRID_COLUMNS * GRID_ROWS> peaks{};
     for (std::size_t cell = 0; cell < counts.size(); ++cell) {
         const float count = static_cast<float>(std::max(counts[cell], 1));
         float* sums = &out.grid[cell * 3];
         for (int c = 0; c < 3; ++c) sums[c] /= count;
-        out.brightest_cell = std::max({out.brightest_cell, sums[0], sums[1], sums[2]});
+        peaks[cell] = std::max({sums[0], sums[1], sums[2]});
     }
+    std::nth_element(peaks.begin(), peaks.begin() + LIT_CELLS_IGNORED, peaks.end(),
+                     std::greater<>());
+    out.lit = peaks[LIT_CELLS_IGNORED];
 }
 
 double content_score(const FrameFeatures& a, const FrameFeatures& b)

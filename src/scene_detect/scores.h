@@ -25,15 +25,19 @@ struct FrameFeatures {
     std::vector<float> grid;
     // Pixels per luma level band (HISTOGRAM_BINS bands of equal width).
     std::array<int, HISTOGRAM_BINS> histogram{};
-    // The highest mean of any colour channel in any grid cell: how lit the
-    // most lit part of the picture is, in whatever colour (a black frame has
-    // no channel lit anywhere; luma would not do: saturated blue at half level
-    // has a luma of 15).
-    float brightest_cell = 0.0f;
+    // How lit the picture is, in whatever colour: the highest mean of any
+    // colour channel in any grid cell but the LIT_CELLS_IGNORED most lit ones.
+    // A black frame has no channel lit anywhere but perhaps in a burnt-in
+    // timecode window or a logo; luma would not do: saturated blue at half
+    // level has a luma of 15.
+    float lit = 0.0f;
 };
 
 inline constexpr int GRID_COLUMNS = 8;
 inline constexpr int GRID_ROWS = 5;
+// Grid cells that may stay lit in a black frame: a burnt-in timecode window
+// or a logo covers up to three of the forty.
+inline constexpr int LIT_CELLS_IGNORED = 3;
 
 // Fills `out` from `picture`, reusing its storage.
 void extract_features(const Picture& picture, FrameFeatures& out);

@@ -18,25 +18,26 @@ struct Transition {
     friend bool operator==(const Transition&, const Transition&) = default;
 };
 
-// True for a frame (by its brightest_cell) with nothing visible: no colour
-// channel lit anywhere, not merely dark on average (letterbox bars are not
-// black frames) and not merely low in luma (navy and dark red are pictures).
-inline bool is_black(float brightest_cell, const DetectorOptions& options)
+// True for a frame (by FrameFeatures::lit) with nothing visible: no colour
+// channel lit anywhere but in a small window, not merely dark on average
+// (letterbox bars are not black frames) and not merely low in luma (navy and
+// dark red are pictures).
+inline bool is_black(float lit, const DetectorOptions& options)
 {
-    return brightest_cell < options.black_level;
+    return lit < options.black_level;
 }
 
-// Whether the picture goes black within a quick fade from `frame`, looking
+// Whether the picture goes black within `reach` frames of `frame`, looking
 // forward (direction 1) or back (-1) over frames first..last, and only
-// darkens until it does. `brightness(i)` is brightest_cell of frame i. A fade
-// can be so quick (ffmpeg's eased fadeblack spends three frames of 24 getting
-// there) that it reads as a cut onto a dimmed frame: that cut still goes into
-// black.
+// darkens until it does. `brightness(i)` is FrameFeatures::lit of frame i. A
+// fade can be so quick (ffmpeg's eased fadeblack spends three frames of 24
+// getting there) that it reads as a cut onto a dimmed frame: that cut still
+// goes into black.
 template <typename Brightness>
-bool reaches_black(std::int64_t frame, int direction, std::int64_t first, std::int64_t last,
-                   const DetectorOptions& options, Brightness brightness)
+bool reaches_black(std::int64_t frame, int direction, std::int64_t reach, std::int64_t first,
+                   std::int64_t last, const DetectorOptions& options, Brightness brightness)
 {
-    for (int j = 0; j <= options.quick_fade_frames; ++j) {
+    for (std::int64_t j = 0; j <= reach; ++j) {
         const std::int64_t i = frame + direction * j;
         if (i < first || i > last) return false;
         if (is_black(brightness(i), options)) return true;

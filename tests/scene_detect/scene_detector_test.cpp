@@ -126,6 +126,18 @@ Look jerking(int frame)
     };
 }
 
+// The look under a burnt-in timecode window: a black box at the bottom with
+// white figures that change with the frame.
+Look with_timecode(const Look& look, int frame)
+{
+    return [=](double x, double y) {
+        if (x < 47 || x >= 73 || y < 54 || y >= 66) return look(x, y);
+        const int figure = (static_cast<int>(x) - 47) / 4;
+        const bool lit = (static_cast<int>(x + y) + figure + frame) % 2 == 0 && y > 55 && y < 64;
+        return lit ? Colour{235, 235, 235} : Colour{0, 0, 0};
+    };
+}
+
 const Look WHITE = [](double, double) { return Colour{250, 250, 250}; };
 
 // A clip as a function of the frame index, and its length.
@@ -263,6 +275,16 @@ TEST(SceneDetector, SyntheticSequences)
                                       : scene(2); }, 90},
          scenes({{0, 30}, {30, 60}, {60, 90}})},
         {"a subject jerking in one frame", {jerking, 40}, scenes({{0, 40}})},
+        {"a fade to black and held black under a burnt-in timecode, after a cut",
+         {[](int i) {
+              const Look picture = i < 20   ? scene(2)
+                                   : i < 50 ? scene(1)
+                                   : i < 70 ? dimmed(scene(1), 1 - (i - 49) / 21.0)
+                                            : dimmed(scene(1), 0);
+              return with_timecode(picture, i);
+          },
+          90},
+         scenes({{0, 20}, {20, 90}})},
         {"a jump cut: the same scene, its shapes moved",
          {[](int i) { return i < 30 ? scene(1) : moved(scene(1), 9, 4); }, 60},
          scenes({{0, 30}, {30, 60}})},
