@@ -162,32 +162,43 @@ const FrameFeatures& CutFinder::add(const Picture& picture)
     return current;
 }
 
-void CutFinder::measure_vetoes(std::int64_t frame)
+std::pair<std::int64_t, std::int64_t> CutFinder::measure_vetoes(std::int64_t frame)
 {
     const auto frames = static_cast<std::int64_t>(scores_.size());
     FrameScores& s = scores_[static_cast<std::size_t>(frame)];
+    std::pair<std::int64_t, std::int64_t> nearest{frame - 1, frame};
     for (std::int64_t i = std::max<std::int64_t>(0, frame - options_.flash_reach); i < frame; ++i) {
         for (std::int64_t j = frame; j < std::min(frames, frame + options_.flash_reach); ++j) {
             if (i == frame - 1 && j == frame) continue;
-            s.nearest_across = std::min(s.nearest_across, luma_score(features(i), features(j)));
+            const double score = luma_score(features(i), features(j));
+            if (score < s.nearest_across) {
+                s.nearest_across = score;
+                nearest = {i, j};
+            }
         }
     }
     s.concentration = change_concentration(features(frame - 1), features(frame));
     const FrameFeatures& current = features(frame);
     const Plane picture{current.width, current.height, current.luma.data()};
     const Plane before{current.width, current.height, features(frame - 1).luma.data()};
-    s.compensated = compensated_change(picture, before, current.width / 10, 8);
+    s.compensated =
+        compensated_change(picture, before, current.width / options_.cut_motion_reach_divisor,
+                           options_.cut_motion_block);
+    return nearest;
 }
 
-void CutFinder::judge(bool to_end, const std::function<void(std::int64_t)>& on_cut)
+void CutFinder::judge(bool to_end, const CutEvents& events)
 {
     const auto frames = static_cast<std::int64_t>(scores_.size());
     for (; judged_ < frames && (to_end || judged_ + LOOKAHEAD < frames); ++judged_) {
         if (!passes_thresholds(scores_, judged_, options_, rules_)) continue;
-        measure_vetoes(judged_);
+        const auto [before, after] = measure_vetoes(judged_);
+        const FrameScores& s = scores_[static_cast<std::size_t>(judged_)];
         if (const auto cut = cut_at(scores_, judged_, options_, rules_)) {
             cuts_.push_back(*cut);
-            on_cut(judged_);
+            events.cut(judged_);
+        } else if (s.nearest_across < options_.flash_similarity * s.luma) {
+            events.interruption(before + 1, after);
         }
     }
 }

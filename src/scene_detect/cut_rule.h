@@ -5,6 +5,7 @@
 #include <limits>
 #include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "scene_detect/options.h"
@@ -78,6 +79,14 @@ bool passes_thresholds(std::span<const FrameScores> scores, std::int64_t frame,
 std::optional<Transition> cut_at(std::span<const FrameScores> scores, std::int64_t frame,
                                  const DetectorOptions& options, CutRules rules);
 
+// What the cut rule tells the dissolve finder as it goes: a cut at a frame,
+// and frames [first, last) that only interrupted the picture (a flash), which
+// a dissolve's fit leaves out.
+struct CutEvents {
+    std::function<void(std::int64_t frame)> cut;
+    std::function<void(std::int64_t first, std::int64_t last)> interruption;
+};
+
 // Measures frames for the cut rule and judges each once the frames after it
 // that the rule looks at are in.
 class CutFinder {
@@ -87,15 +96,17 @@ public:
     // Adds the next frame; the features returned stay valid until the next call.
     const FrameFeatures& add(const Picture& picture);
     // Judges the frames whose lookahead is in, or every frame when `to_end`,
-    // and calls `on_cut` with the frame of each cut found.
-    void judge(bool to_end, const std::function<void(std::int64_t)>& on_cut);
+    // and reports what it finds to `events`.
+    void judge(bool to_end, const CutEvents& events);
 
     const std::vector<FrameScores>& scores() const { return scores_; }
     const std::vector<Transition>& cuts() const { return cuts_; }
 
 private:
     const FrameFeatures& features(std::int64_t frame) const;
-    void measure_vetoes(std::int64_t frame);
+    // Measures what the vetoes need; returns the pair of frames across
+    // `frame` that look most alike.
+    std::pair<std::int64_t, std::int64_t> measure_vetoes(std::int64_t frame);
 
     DetectorOptions options_;
     CutRules rules_;

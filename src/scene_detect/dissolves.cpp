@@ -52,6 +52,21 @@ void DissolveFinder::note_cut(std::int64_t frame)
     cuts_.push_back(frame);
 }
 
+void DissolveFinder::note_interruption(std::int64_t first, std::int64_t last)
+{
+    while (!interruptions_.empty() && interruptions_.front().second < oldest()) {
+        interruptions_.pop_front();
+    }
+    interruptions_.emplace_back(first, last);
+}
+
+bool DissolveFinder::interrupted(std::int64_t frame) const
+{
+    return std::any_of(interruptions_.begin(), interruptions_.end(), [frame](const auto& span) {
+        return span.first <= frame && frame < span.second;
+    });
+}
+
 std::vector<Transition> DissolveFinder::finish()
 {
     for (std::int64_t u = next_; u <= newest_; ++u) step(u);
@@ -170,8 +185,10 @@ void DissolveFinder::close()
     if (error > options_.max_fit_error) return;
     const double change = grid_distance(grid(start - 1), grid(end));
     if (change < options_.min_dissolve_change) return;
-    // A dissolve moves in small even steps; a jump inside is a cut.
+    // A dissolve moves in small even steps; a jump inside is a cut (unless it
+    // is a flash over the dissolve).
     for (std::int64_t i = start; i <= end; ++i) {
+        if (interrupted(i - 1) || interrupted(i)) continue;
         if (grid_distance(grid(i - 1), grid(i)) > options_.max_step_share * change) return;
     }
     if (moves(start - 1, end)) return;
@@ -250,13 +267,22 @@ void DissolveFinder::fit(std::int64_t lo, std::int64_t hi, std::int64_t centre,
                          std::vector<double>& ramp, std::int64_t& start, std::int64_t& end,
                          double& error) const
 {
+    // Frames that a flash interrupted are no part of the ramp: they neither
+    // anchor it nor count against it.
+    std::int64_t from = lo;
+    std::int64_t to = hi;
+    while (from < centre && interrupted(from)) ++from;
+    while (to > centre && interrupted(to)) --to;
     ramp.clear();
-    for (std::int64_t i = lo; i <= hi; ++i) ramp.push_back(progress(grid(lo), grid(hi), i));
+    for (std::int64_t i = lo; i <= hi; ++i) ramp.push_back(progress(grid(from), grid(to), i));
+    std::int64_t counted = 0;
+    for (std::int64_t i = lo; i <= hi; ++i) counted += interrupted(i) ? 0 : 1;
     error = std::numeric_limits<double>::infinity();
     for (std::int64_t s = lo + 1; s <= centre; ++s) {
         for (std::int64_t e = centre + 1; e <= hi; ++e) {
             double sum = 0.0;
             for (std::int64_t i = lo; i <= hi; ++i) {
+                if (interrupted(i)) continue;
                 const double model =
                     i < s    ? 0.0
                     : i >= e ? 1.0
@@ -271,7 +297,7 @@ void DissolveFinder::fit(std::int64_t lo, std::int64_t hi, std::int64_t centre,
             }
         }
     }
-    error /= static_cast<double>(hi - lo + 1);
+    error /= static_cast<double>(std::max<std::int64_t>(counted, 1));
 }
 
 }  // namespace raze::scene_detect

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <utility>
 #include <vector>
 
 #include "scene_detect/options.h"
@@ -26,6 +27,9 @@ public:
     void push(std::int64_t frame, const FrameFeatures& features);
     // A hard cut at `frame`: no dissolve fit reaches across it.
     void note_cut(std::int64_t frame);
+    // Frames [first, last) only interrupted the picture (a flash): dissolve
+    // fits leave them out.
+    void note_interruption(std::int64_t first, std::int64_t last);
     // The dissolves of all frames pushed, in time order.
     std::vector<Transition> finish();
 
@@ -35,6 +39,7 @@ private:
     float brightness(std::int64_t frame) const { return brightness_[index(frame)]; }
     bool black(std::int64_t frame) const { return is_black(brightness(frame), options_); }
     std::int64_t oldest() const;
+    bool interrupted(std::int64_t frame) const;
 
     int heart(std::int64_t u) const;
     void step(std::int64_t u);
@@ -59,6 +64,7 @@ private:
     std::int64_t last_ = 0;
     int width_ = 0;
     std::deque<std::int64_t> cuts_;  // hard cuts still inside the ring
+    std::deque<std::pair<std::int64_t, std::int64_t>> interruptions_;  // flashes, likewise
     std::vector<Transition> found_;
     double last_error_ = 0.0;  // fit error of found_.back()
 };

@@ -24,6 +24,8 @@ struct DetectorOptions {
     double statistics_min_grid = 16.0;
     double statistics_min_tones = 10.0;
     double motion_veto_share = 1.0;
+    int cut_motion_block = 8;
+    int cut_motion_reach_divisor = 10;
 
     // Black and fades.
     double black_level = 24.0;
@@ -95,6 +97,10 @@ inline constexpr OptionRange DETECTOR_OPTIONS[] = {
     {"motion_veto_share", &DetectorOptions::motion_veto_share, 0, 100,
      "a luma cut is motion when its motion-compensated change is under this share of the "
      "neighbours' changes"},
+    {"cut_motion_block", &DetectorOptions::cut_motion_block, 4, 32,
+     "side (pixels of the analysis picture) of the blocks moved to test a luma cut for motion"},
+    {"cut_motion_reach_divisor", &DetectorOptions::cut_motion_reach_divisor, 2, 64,
+     "for that test blocks move by up to the picture's width divided by this"},
     {"black_level", &DetectorOptions::black_level, 0, 255,
      "level under which no colour channel of a grid cell may be for a black frame"},
     {"quick_fade_frames", &DetectorOptions::quick_fade_frames, 0, MAX_CUT_REACH,

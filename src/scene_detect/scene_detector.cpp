@@ -21,6 +21,14 @@ void SceneDetector::add_adaptive_detector()
     rules_.adaptive = true;
 }
 
+CutEvents SceneDetector::events()
+{
+    return {[this](std::int64_t frame) { dissolves_->note_cut(frame); },
+            [this](std::int64_t first, std::int64_t last) {
+                dissolves_->note_interruption(first, last);
+            }};
+}
+
 void SceneDetector::push(const Picture& picture)
 {
     if (!cuts_) {
@@ -29,7 +37,7 @@ void SceneDetector::push(const Picture& picture)
     }
     dissolves_->push(frames_, cuts_->add(picture));
     ++frames_;
-    cuts_->judge(false, [this](std::int64_t frame) { dissolves_->note_cut(frame); });
+    cuts_->judge(false, events());
 }
 
 const SceneList& SceneDetector::finish()
@@ -38,7 +46,7 @@ const SceneList& SceneDetector::finish()
         scenes_.clear();
         return scenes_;
     }
-    cuts_->judge(true, [this](std::int64_t frame) { dissolves_->note_cut(frame); });
+    cuts_->judge(true, events());
     scenes_ = scenes_from_transitions(cuts_->cuts(), dissolves_->finish(), frames_);
     return scenes_;
 }

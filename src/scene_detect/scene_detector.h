@@ -47,6 +47,8 @@ public:
     std::int64_t frames_seen() const { return frames_; }
 
 private:
+    CutEvents events();
+
     DetectorOptions options_;
     CutRules rules_;
     // Made at the first frame, once the detectors are known.

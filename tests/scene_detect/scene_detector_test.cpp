@@ -231,6 +231,13 @@ TEST(SceneDetector, SyntheticSequences)
          scenes({{0, 30}, {42, 80}})},
         {"a 30-frame dissolve", dissolve(30, 30, 100, still(2), still(6)),
          scenes({{0, 30}, {60, 100}})},
+        {"a 24-frame dissolve two frames after a flash",
+         [] {
+             Clip clip = dissolve(40, 24, 100, still(1), still(2));
+             clip.look = [look = clip.look](int i) { return i == 36 || i == 37 ? WHITE : look(i); };
+             return clip;
+         }(),
+         scenes({{0, 40}, {64, 100}})},
         {"a dip to black",
          {[](int i) {
               if (i < 30) return scene(1);
