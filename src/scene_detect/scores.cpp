@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 
@@ -35,6 +36,7 @@ void extract_features(const Picture& picture, FrameFeatures& out)
     out.saturation.resize(n);
     out.value.resize(n);
     out.luma.resize(n);
+    out.histogram.fill(0);
     out.grid.assign(GRID_COLUMNS * GRID_ROWS * 3, 0.0f);
     std::array<int, GRID_COLUMNS * GRID_ROWS> counts{};
     std::array<int, GRID_COLUMNS + 1> column_edges{};
@@ -76,6 +78,7 @@ void extract_features(const Picture& picture, FrameFeatures& out)
                 // BT.601 luma weights in 8-bit fixed point.
                 const int luma = (77 * r + 150 * g + 29 * b + 128) >> 8;
                 out.luma[i] = static_cast<std::uint8_t>(luma);
+                ++out.histogram[static_cast<std::size_t>(luma * HISTOGRAM_BINS / 256)];
             }
             const auto cell = static_cast<std::size_t>(cell_row * GRID_COLUMNS + column);
             counts[cell] += x_end - column_edges[static_cast<std::size_t>(column)];
@@ -85,13 +88,16 @@ void extract_features(const Picture& picture, FrameFeatures& out)
             sums[2] += static_cast<float>(sum_b);
         }
     }
-    out.brightest_cell = 0.0f;
+    std::array<float, GRID_COLUMNS * GRID_ROWS> peaks{};
     for (std::size_t cell = 0; cell < counts.size(); ++cell) {
         const float count = static_cast<float>(std::max(counts[cell], 1));
         float* sums = &out.grid[cell * 3];
         for (int c = 0; c < 3; ++c) sums[c] /= count;
-        out.brightest_cell = std::max({out.brightest_cell, sums[0], sums[1], sums[2]});
+        peaks[cell] = std::max({sums[0], sums[1], sums[2]});
     }
+    std::nth_element(peaks.begin(), peaks.begin() + LIT_CELLS_IGNORED, peaks.end(),
+                     std::greater<>());
+    out.lit = peaks[LIT_CELLS_IGNORED];
 }
 
 double content_score(const FrameFeatures& a, const FrameFeatures& b)
@@ -147,6 +153,18 @@ double change_concentration(const FrameFeatures& a, const FrameFeatures& b)
     double most = 0.0;
     for (std::size_t i = 0; i < top; ++i) most += cells[i];
     return most / total;
+}
+
+double histogram_distance(const FrameFeatures& a, const FrameFeatures& b)
+{
+    const auto pixels_a = static_cast<double>(a.luma.size());
+    const auto pixels_b = static_cast<double>(b.luma.size());
+    if (pixels_a == 0 || pixels_b == 0) return 0.0;
+    double moved = 0.0;
+    for (std::size_t i = 0; i < a.histogram.size(); ++i) {
+        moved += std::abs(a.histogram[i] / pixels_a - b.histogram[i] / pixels_b);
+    }
+    return 50.0 * moved;
 }
 
 double grid_distance(const std::vector<float>& a, const std::vector<float>& b)

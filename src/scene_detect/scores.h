@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -8,6 +9,8 @@
 // Per-frame measurements of the detectors. Pure functions over analysis
 // pictures; nothing here keeps state between frames.
 namespace raze::scene_detect {
+
+inline constexpr int HISTOGRAM_BINS = 32;
 
 // What the detectors look at for one frame: hue (0-179), saturation, value
 // and luma planes at the analysis size, and a coarse grid of mean RGB that
@@ -20,13 +23,21 @@ struct FrameFeatures {
     std::vector<std::uint8_t> value;
     std::vector<std::uint8_t> luma;
     std::vector<float> grid;
-    // The highest mean of any colour channel in any grid cell: how lit the
-    // most lit part of the picture is, in whatever colour.
-    float brightest_cell = 0.0f;
+    // Pixels per luma level band (HISTOGRAM_BINS bands of equal width).
+    std::array<int, HISTOGRAM_BINS> histogram{};
+    // How lit the picture is, in whatever colour: the highest mean of any
+    // colour channel in any grid cell but the LIT_CELLS_IGNORED most lit ones.
+    // A black frame has no channel lit anywhere but perhaps in a burnt-in
+    // timecode window or a logo; luma would not do: saturated blue at half
+    // level has a luma of 15.
+    float lit = 0.0f;
 };
 
 inline constexpr int GRID_COLUMNS = 8;
 inline constexpr int GRID_ROWS = 5;
+// Grid cells that may stay lit in a black frame: a burnt-in timecode window
+// or a logo covers up to three of the forty.
+inline constexpr int LIT_CELLS_IGNORED = 3;
 
 // Fills `out` from `picture`, reusing its storage.
 void extract_features(const Picture& picture, FrameFeatures& out);
@@ -44,19 +55,12 @@ double luma_score(const FrameFeatures& a, const FrameFeatures& b);
 // changed (a caption appearing), far lower when the whole picture did.
 double change_concentration(const FrameFeatures& a, const FrameFeatures& b);
 
+// Share (0-100) of the pixels whose luma band would have to change to turn
+// one frame's histogram into the other's: what moves and what merely
+// changes place leave it alone, a picture of other tones does not.
+double histogram_distance(const FrameFeatures& a, const FrameFeatures& b);
+
 // Mean absolute difference of the coarse grids, 0-255.
 double grid_distance(const std::vector<float>& a, const std::vector<float>& b);
-
-// Level (0-255) under which a colour channel of a grid cell shows nothing.
-// Luma would not do: saturated blue at half level has a luma of 15.
-inline constexpr float BLACK_CELL_LEVEL = 24.0f;
-
-// True for a frame (by its brightest_cell) with nothing visible: no colour
-// channel lit anywhere, not merely dark on average (letterbox bars are not
-// black frames) and not merely low in luma (navy and dark red are pictures).
-inline bool is_black(float brightest_cell)
-{
-    return brightest_cell < BLACK_CELL_LEVEL;
-}
 
 }  // namespace raze::scene_detect

@@ -206,6 +206,22 @@ TEST(CutDetect, DarkColoursAreNotBlack)
     }
 }
 
+// A shot whose whole frame changes every frame (a cellular automaton) changes
+// as much from one frame to the next as a cut does; the cuts into and out of
+// it are changes of the picture's statistics, and are found.
+TEST(CutDetect, CutsAroundAWholeFrameMovingPattern)
+{
+    test::TempDir dir;
+    const auto clip = dir / "patterns.mp4";
+    test::run_ffmpeg(
+        {"-f", "lavfi", "-i", "mandelbrot=s=320x180:r=25,trim=duration=2", "-f", "lavfi", "-i",
+         "cellauto=s=320x180:r=25:rule=110:random_fill_ratio=0.5:random_seed=7,"
+         "trim=duration=2",
+         "-f", "lavfi", "-i", "testsrc2=s=320x180:r=25:d=2", "-filter_complex",
+         "[0][1][2]concat=n=3,format=yuv420p[v]", "-map", "[v]", "-c:v", "libx264", clip.string()});
+    EXPECT_EQ(detect_cuts(clip.string()), (std::vector<Edit>{hard(50), hard(100)}));
+}
+
 // ffmpeg's fadeblack eases: it spends a few frames getting to black and the
 // rest coming out of it, so the way in reads as a cut onto a dimmed frame, or
 // out of heavy motion as no cut at all. Each dip is still one edit. The last

@@ -7,7 +7,6 @@
 #include "errors/errors.h"
 #include "platform_utils/process.h"
 #include "scene_detect/frame_source.h"
-#include "scene_detect/scene_detector.h"
 #include "test_support.h"
 
 namespace raze::scene_detect {
@@ -117,57 +116,6 @@ TEST(FrameSource, AFileWithoutPictureIsAnError)
     } catch (const IoError& e) {
         EXPECT_EQ(std::string(e.what()), "\"" + sound.string() + "\" holds no video stream.");
     }
-}
-
-// Analysis pictures made in memory: a textured picture scaled by `level`.
-using Pattern = std::function<int(int x, int y, int channel)>;
-
-Picture picture(const Pattern& pattern, double level)
-{
-    Picture p;
-    p.width = 80;
-    p.height = 45;
-    p.stride = p.width * 3;
-    p.rgb.resize(static_cast<std::size_t>(p.stride * p.height));
-    for (int y = 0; y < p.height; ++y) {
-        for (int x = 0; x < p.width; ++x) {
-            for (int c = 0; c < 3; ++c) {
-                p.rgb[static_cast<std::size_t>(y * p.stride + 3 * x + c)] =
-                    static_cast<std::uint8_t>(pattern(x, y, c) * level + 0.5);
-            }
-        }
-    }
-    return p;
-}
-
-TEST(SceneDetector, FadesAndFlashesAreNotEditsButADipIs)
-{
-    const Pattern a = [](int x, int, int c) { return c == 0 ? 60 + 2 * x : 40; };
-    const Pattern b = [](int x, int y, int c) {
-        return c == 2 ? ((x / 8 + y / 8) % 2 ? 220 : 90) : 70;
-    };
-    const Pattern white = [](int, int, int) { return 250; };
-    SceneDetector run;
-    run.add_content_detector(base::CONTENT_DETECTOR_THRESHOLD);
-    run.add_adaptive_detector();
-    for (int i = 0; i < 10; ++i) run.push(picture(a, (i + 1) / 11.0));  // fade in at the head
-    for (int i = 10; i < 40; ++i) {
-        run.push(i == 20 || i == 21 ? picture(white, 1.0) : picture(a, 1.0));  // a flash
-    }
-    for (int j = 0; j < 8; ++j) run.push(picture(a, 1.0 - (j + 1) / 9.0));  // 40-47 fade out
-    for (int j = 0; j < 2; ++j) run.push(picture(a, 0.0));                  // 48-49 black
-    for (int j = 0; j < 8; ++j) run.push(picture(b, (j + 1) / 9.0));        // 50-57 fade in
-    for (int i = 58; i < 90; ++i) run.push(picture(b, 1.0));
-    for (int j = 0; j < 10; ++j)
-        run.push(picture(b, 1.0 - (j + 1) / 11.0));  // fade out at the tail
-    const SceneList expected{{FrameTime(0), FrameTime(40)}, {FrameTime(58), FrameTime(100)}};
-    EXPECT_EQ(run.finish(), expected);
-}
-
-TEST(SceneDetector, NoFramesNoScenes)
-{
-    SceneDetector run;
-    EXPECT_TRUE(run.finish().empty());
 }
 
 }  // namespace

@@ -1,0 +1,303 @@
+#include "scene_detect/dissolves.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <utility>
+
+#include "scene_detect/motion.h"
+
+namespace raze::scene_detect {
+namespace {
+
+// Half-widths tried for the heart of a dissolve, up to max_half_width.
+constexpr int HALF_WIDTH_LADDER[] = {2, 3, 4, 6, 8, 12, 16, 24, 32};
+
+}  // namespace
+
+DissolveFinder::DissolveFinder(const DetectorOptions& options)
+    : options_(options), lag_(3 * options.max_half_width),
+      grids_(static_cast<std::size_t>(options.dissolve_history)),
+      lumas_(static_cast<std::size_t>(options.dissolve_history)),
+      brightness_(static_cast<std::size_t>(options.dissolve_history), 0.0f)
+{
+    for (int k : HALF_WIDTH_LADDER) {
+        if (k <= options.max_half_width) half_widths_.push_back(k);
+    }
+}
+
+std::size_t DissolveFinder::index(std::int64_t frame) const
+{
+    return static_cast<std::size_t>(frame % options_.dissolve_history);
+}
+
+std::int64_t DissolveFinder::oldest() const
+{
+    return std::max<std::int64_t>(0, newest_ - options_.dissolve_history + 1);
+}
+
+void DissolveFinder::push(std::int64_t frame, const FrameFeatures& features)
+{
+    grids_[index(frame)] = features.grid;
+    lumas_[index(frame)] = features.luma;
+    picture_width_ = features.width;
+    brightness_[index(frame)] = features.lit;
+    newest_ = frame;
+    if (frame - lag_ >= 0) step(frame - lag_);
+}
+
+void DissolveFinder::note_cut(std::int64_t frame)
+{
+    while (!cuts_.empty() && cuts_.front() < oldest()) cuts_.pop_front();
+    cuts_.push_back(frame);
+}
+
+void DissolveFinder::note_interruption(std::int64_t first, std::int64_t last)
+{
+    while (!interruptions_.empty() && interruptions_.front().second < oldest()) {
+        interruptions_.pop_front();
+    }
+    interruptions_.emplace_back(first, last);
+}
+
+bool DissolveFinder::interrupted(std::int64_t frame) const
+{
+    return std::any_of(interruptions_.begin(), interruptions_.end(), [frame](const auto& span) {
+        return span.first <= frame && frame < span.second;
+    });
+}
+
+std::vector<Transition> DissolveFinder::finish()
+{
+    for (std::int64_t u = next_; u <= newest_; ++u) step(u);
+    close();
+    return std::move(found_);
+}
+
+// The smallest half-width at which `u` is at the heart of a dissolve, or 0. A
+// dissolve close to another transition has one unsteady side; it still counts
+// when the other side is very steady and the blend very clean.
+int DissolveFinder::heart(std::int64_t u) const
+{
+    for (int k : half_widths_) {
+        if (u - 2 * k < oldest() || u + 2 * k > newest_) continue;
+        const auto& before = grid(u - k);
+        const auto& after = grid(u + k);
+        const double change = grid_distance(before, after);
+        if (change < options_.min_span_change) continue;
+        double miss = 0.0;
+        const auto& middle = grid(u);
+        for (std::size_t i = 0; i < middle.size(); ++i) {
+            miss += std::abs(middle[i] - 0.5f * (before[i] + after[i]));
+        }
+        miss /= static_cast<double>(middle.size());
+        if (miss > options_.max_midpoint_miss * change) continue;
+        const double left = grid_distance(grid(u - 2 * k), before);
+        const double right = grid_distance(after, grid(u + 2 * k));
+        const bool steady = std::max(left, right) <= options_.max_side_drift * change ||
+                            (std::min(left, right) <= options_.max_one_side_drift * change &&
+                             miss <= options_.max_one_side_miss * change);
+        if (!steady) continue;
+        double step = 0.0;
+        for (std::int64_t i = u - k + 1; i <= u + k; ++i) {
+            step = std::max(step, grid_distance(grid(i - 1), grid(i)));
+        }
+        if (step > options_.max_step_share * change) continue;
+        return k;
+    }
+    return 0;
+}
+
+void DissolveFinder::step(std::int64_t u)
+{
+    next_ = u + 1;
+    const int k = heart(u);
+    if (k == 0) {
+        close();
+        return;
+    }
+    if (!open_) {
+        open_ = true;
+        first_ = u;
+        width_ = 0;
+    }
+    last_ = u;
+    width_ = std::max(width_, k);
+}
+
+// Progress of frame `i` from grid `a` to grid `b`, 0 to 1 through a dissolve.
+double DissolveFinder::progress(const std::vector<float>& a, const std::vector<float>& b,
+                                std::int64_t i) const
+{
+    const auto& x = grid(i);
+    double along = 0.0;
+    double length = 0.0;
+    for (std::size_t j = 0; j < x.size(); ++j) {
+        const double d = b[j] - a[j];
+        along += (x[j] - a[j]) * d;
+        length += d * d;
+    }
+    return length > 0.0 ? along / length : 0.0;
+}
+
+void DissolveFinder::close()
+{
+    if (!open_) return;
+    open_ = false;
+    const std::int64_t centre = (first_ + last_) / 2;
+    std::int64_t lo = std::max(oldest(), first_ - width_);
+    std::int64_t hi = std::min(newest_, last_ + width_);
+    // The fit stays within the frames this dissolve can span: not into an
+    // earlier dissolve, not across a hard cut, and not across black (a dip
+    // to black is a fade out and a fade in, each a ramp of its own, joined
+    // later into one edit).
+    std::int64_t left_limit = oldest();
+    if (!found_.empty()) left_limit = std::max(left_limit, found_.back().last);
+    for (std::int64_t i = centre - 1; i > left_limit; --i) {
+        if (black(i)) left_limit = i;
+    }
+    std::int64_t right_limit = newest_;
+    for (std::int64_t cut : cuts_) {
+        if (cut <= centre) left_limit = std::max(left_limit, cut);
+        if (cut > centre) right_limit = std::min(right_limit, cut - 1);
+    }
+    for (std::int64_t i = centre + 1; i < right_limit; ++i) {
+        if (black(i)) right_limit = i;
+    }
+    if (left_limit >= centre || right_limit <= centre || black(centre)) return;
+    lo = std::max(lo, left_limit);
+    hi = std::min(hi, right_limit);
+    std::int64_t start = 0;
+    std::int64_t end = 0;
+    double error = 0.0;
+    std::vector<double> ramp;
+    for (int widening = 0, grow = width_;; ++widening, grow *= 2) {
+        fit(lo, hi, centre, ramp, start, end, error);
+        // A bound at the edge of the window may lie beyond it: the anchor
+        // frame itself was part of the dissolve. The steps double, as the
+        // heart of a long dissolve between moving shots may be narrow.
+        const bool grow_left = start - lo <= options_.fit_margin && lo > left_limit;
+        const bool grow_right = hi - end < options_.fit_margin && hi < right_limit;
+        if (widening == options_.fit_widenings || (!grow_left && !grow_right)) break;
+        if (grow_left) lo = std::max(left_limit, lo - grow);
+        if (grow_right) hi = std::min(right_limit, hi + grow);
+    }
+    if (error > options_.max_fit_error) return;
+    const double change = grid_distance(grid(start - 1), grid(end));
+    if (change < options_.min_dissolve_change) return;
+    // A dissolve moves in small even steps; a jump inside is a cut (unless it
+    // is a flash over the dissolve).
+    for (std::int64_t i = start; i <= end; ++i) {
+        if (interrupted(i - 1) || interrupted(i)) continue;
+        if (grid_distance(grid(i - 1), grid(i)) > options_.max_step_share * change) return;
+    }
+    if (moves(start - 1, end)) return;
+    // A fade to or from black may leave the last few frames of its ramp to
+    // the fit's tolerance: black counts when the picture only darkens toward
+    // it within the fade's own length.
+    const auto lit = [this](std::int64_t i) { return brightness(i); };
+    const std::int64_t reach = std::max<std::int64_t>(options_.quick_fade_frames, end - start);
+    Transition t{start, end, reaches_black(start - 1, -1, reach, oldest(), newest_, options_, lit),
+                 reaches_black(end, 1, reach, oldest(), newest_, options_, lit)};
+    // The same dissolve is often found from more than one heart: keep the
+    // better fit.
+    if (!found_.empty() && found_.back().last > t.first) {
+        if (error < last_error_) {
+            found_.back() = t;
+            last_error_ = error;
+        }
+        return;
+    }
+    if (t.from_black) note_way_into_black(start - 1);
+    last_error_ = error;
+    found_.push_back(t);
+}
+
+// A fade from black after picture is the second half of a dip. When the way
+// into that black was too quick for a cut or a fade to be found (a few frames
+// out of heavy motion), it begins where the picture started dimming toward
+// the black that the fade leaves at `from` (or within a quick fade before it).
+void DissolveFinder::note_way_into_black(std::int64_t from)
+{
+    const int quick = options_.quick_fade_frames;
+    const auto dimming = static_cast<float>(options_.dimming);
+    std::int64_t first_black = from;
+    while (first_black > from - quick && first_black > oldest() && !black(first_black)) {
+        --first_black;
+    }
+    if (!black(first_black)) return;
+    while (first_black > oldest() && black(first_black - 1)) --first_black;
+    if (first_black == oldest()) return;  // black from the head: nothing to dip from
+    std::int64_t first = first_black;
+    for (int j = 0; j <= quick && first - 1 > oldest(); ++j) {
+        if (brightness(first) >= dimming * brightness(first - 1)) break;
+        --first;
+    }
+    ++first;
+    if (!found_.empty() && found_.back().last >= first) return;
+    for (std::int64_t cut : cuts_) {
+        if (cut >= first && cut <= first_black) return;
+    }
+    found_.push_back({first, first_black, false, true});
+}
+
+// Whether the frame midway between frames `a` and `b` is made of moved parts
+// of them rather than a blend of the two.
+bool DissolveFinder::moves(std::int64_t a, std::int64_t b) const
+{
+    const auto& from = lumas_[index(a)];
+    const auto& to = lumas_[index(b)];
+    const auto& middle = lumas_[index((a + b) / 2)];
+    if (picture_width_ <= 0 || middle.empty() || from.size() != middle.size() ||
+        to.size() != middle.size()) {
+        return false;
+    }
+    const int height = static_cast<int>(middle.size()) / picture_width_;
+    const auto plane = [&](const std::vector<std::uint8_t>& luma) {
+        return Plane{picture_width_, height, luma.data()};
+    };
+    return made_of_moved_parts(plane(middle), plane(from), plane(to), options_);
+}
+
+// Least-squares fit of a ramp: progress 0 before `start`, rising evenly to 1
+// at `end` (frame start + j is j / (end - start + 1) of the way), over the
+// frames lo..hi measured against the grids at lo and hi. A poor fit is motion,
+// not a dissolve (mean squared miss, progress 0-1).
+void DissolveFinder::fit(std::int64_t lo, std::int64_t hi, std::int64_t centre,
+                         std::vector<double>& ramp, std::int64_t& start, std::int64_t& end,
+                         double& error) const
+{
+    // Frames that a flash interrupted are no part of the ramp: they neither
+    // anchor it nor count against it.
+    std::int64_t from = lo;
+    std::int64_t to = hi;
+    while (from < centre && interrupted(from)) ++from;
+    while (to > centre && interrupted(to)) --to;
+    ramp.clear();
+    for (std::int64_t i = lo; i <= hi; ++i) ramp.push_back(progress(grid(from), grid(to), i));
+    std::int64_t counted = 0;
+    for (std::int64_t i = lo; i <= hi; ++i) counted += interrupted(i) ? 0 : 1;
+    error = std::numeric_limits<double>::infinity();
+    for (std::int64_t s = lo + 1; s <= centre; ++s) {
+        for (std::int64_t e = centre + 1; e <= hi; ++e) {
+            double sum = 0.0;
+            for (std::int64_t i = lo; i <= hi; ++i) {
+                if (interrupted(i)) continue;
+                const double model =
+                    i < s    ? 0.0
+                    : i >= e ? 1.0
+                             : static_cast<double>(i - s + 1) / static_cast<double>(e - s + 1);
+                const double miss = ramp[static_cast<std::size_t>(i - lo)] - model;
+                sum += miss * miss;
+            }
+            if (sum < error) {
+                error = sum;
+                start = s;
+                end = e;
+            }
+        }
+    }
+    error /= static_cast<double>(std::max<std::int64_t>(counted, 1));
+}
+
+}  // namespace raze::scene_detect

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <utility>
+#include <vector>
+
+#include "scene_detect/options.h"
+#include "scene_detect/scores.h"
+#include "scene_detect/transition.h"
+
+// Finds dissolves, fades and dips in the stream of frames.
+namespace raze::scene_detect {
+
+// A frame is at the heart of a dissolve when, at some half-width k, the frames
+// k before and k after differ clearly, the frame lies near their midpoint (a
+// blend), neither side drifts much over the next k frames (steady motion such
+// as a pan drifts as much as it changes), and no single step carries the
+// change (that is a cut). A run of such frames is then fitted with a linear
+// ramp from the outgoing to the incoming picture, which gives the bounds; a
+// poor fit, or a middle frame made of moved parts of the ends, is motion.
+class DissolveFinder {
+public:
+    explicit DissolveFinder(const DetectorOptions& options);
+
+    // Frame `frame` (frames come in order from 0).
+    void push(std::int64_t frame, const FrameFeatures& features);
+    // A hard cut at `frame`: no dissolve fit reaches across it.
+    void note_cut(std::int64_t frame);
+    // Frames [first, last) only interrupted the picture (a flash): dissolve
+    // fits leave them out.
+    void note_interruption(std::int64_t first, std::int64_t last);
+    // The dissolves of all frames pushed, in time order.
+    std::vector<Transition> finish();
+
+private:
+    std::size_t index(std::int64_t frame) const;
+    const std::vector<float>& grid(std::int64_t frame) const { return grids_[index(frame)]; }
+    float brightness(std::int64_t frame) const { return brightness_[index(frame)]; }
+    bool black(std::int64_t frame) const { return is_black(brightness(frame), options_); }
+    std::int64_t oldest() const;
+    bool interrupted(std::int64_t frame) const;
+
+    int heart(std::int64_t u) const;
+    void step(std::int64_t u);
+    double progress(const std::vector<float>& a, const std::vector<float>& b, std::int64_t i) const;
+    void close();
+    void note_way_into_black(std::int64_t from);
+    bool moves(std::int64_t a, std::int64_t b) const;
+    void fit(std::int64_t lo, std::int64_t hi, std::int64_t centre, std::vector<double>& ramp,
+             std::int64_t& start, std::int64_t& end, double& error) const;
+
+    DetectorOptions options_;
+    std::vector<int> half_widths_;  // tried in turn, smallest first
+    std::int64_t lag_ = 0;          // frames of lookahead before a frame is judged
+    std::vector<std::vector<float>> grids_;
+    std::vector<std::vector<std::uint8_t>> lumas_;  // analysis luma plane of each frame
+    int picture_width_ = 0;                         // of the analysis pictures
+    std::vector<float> brightness_;                 // lit of each frame
+    std::int64_t newest_ = -1;
+    std::int64_t next_ = 0;
+    bool open_ = false;
+    std::int64_t first_ = 0;
+    std::int64_t last_ = 0;
+    int width_ = 0;
+    std::deque<std::int64_t> cuts_;  // hard cuts still inside the ring
+    std::deque<std::pair<std::int64_t, std::int64_t>> interruptions_;  // flashes, likewise
+    std::vector<Transition> found_;
+    double last_error_ = 0.0;  // fit error of found_.back()
+};
+
+}  // namespace raze::scene_detect

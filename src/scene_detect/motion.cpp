@@ -1,0 +1,147 @@
+#include "scene_detect/motion.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <vector>
+
+namespace raze::scene_detect {
+namespace {
+
+// `plane` at half the width and height, each pixel the mean of four.
+std::vector<std::uint8_t> halved(const Plane& plane)
+{
+    const int width = plane.width / 2;
+    const int height = plane.height / 2;
+    std::vector<std::uint8_t> out(static_cast<std::size_t>(width) *
+                                  static_cast<std::size_t>(height));
+    for (int y = 0; y < height; ++y) {
+        const std::uint8_t* top = plane.pixels + static_cast<std::ptrdiff_t>(2 * y) * plane.width;
+        const std::uint8_t* bottom = top + plane.width;
+        for (int x = 0; x < width; ++x) {
+            const int sum = top[2 * x] + top[2 * x + 1] + bottom[2 * x] + bottom[2 * x + 1];
+            out[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                static_cast<std::size_t>(x)] = static_cast<std::uint8_t>((sum + 2) / 4);
+        }
+    }
+    return out;
+}
+
+// A block of `w` by `h` pixels at (x, y), and where it was found moved.
+struct Block {
+    int x = 0;
+    int y = 0;
+    int w = 0;
+    int h = 0;
+};
+struct Match {
+    int difference = std::numeric_limits<int>::max();  // sum of absolute differences
+    int dx = 0;
+    int dy = 0;
+};
+
+// The best match for `block` of `a` in `b` moved by dx, dy within `reach` of
+// (cx, cy) and staying inside the picture, when better than `best`. Each sum
+// stops once it cannot beat the best so far.
+Match best_match(const Plane& a, const Plane& b, const Block& block, int cx, int cy, int reach,
+                 Match best)
+{
+    const int dy_first = std::max(cy - reach, -block.y);
+    const int dy_last = std::min(cy + reach, a.height - block.h - block.y);
+    const int dx_first = std::max(cx - reach, -block.x);
+    const int dx_last = std::min(cx + reach, a.width - block.w - block.x);
+    for (int dy = dy_first; dy <= dy_last; ++dy) {
+        for (int dx = dx_first; dx <= dx_last; ++dx) {
+            int sum = 0;
+            for (int y = block.y; y < block.y + block.h && sum < best.difference; ++y) {
+                const std::uint8_t* p =
+                    a.pixels + static_cast<std::ptrdiff_t>(y) * a.width + block.x;
+                const std::uint8_t* q =
+                    b.pixels + static_cast<std::ptrdiff_t>(y + dy) * b.width + block.x + dx;
+                for (int x = 0; x < block.w; ++x) sum += std::abs(p[x] - q[x]);
+            }
+            if (sum < best.difference) best = {sum, dx, dy};
+        }
+    }
+    return best;
+}
+
+}  // namespace
+
+// The match is sought on halved pictures first, then refined to the pixel, at
+// a sixteenth of the cost of a full search.
+double motion_miss(const Plane& picture, std::span<const Plane> references, int reach, int block)
+{
+    const int half_width = picture.width / 2;
+    const int half_height = picture.height / 2;
+    const auto half_picture = halved(picture);
+    const Plane coarse_picture{half_width, half_height, half_picture.data()};
+    std::vector<std::vector<std::uint8_t>> half_references;
+    for (const Plane& reference : references) half_references.push_back(halved(reference));
+    double total = 0.0;
+    for (int y = 0; y < picture.height; y += block) {
+        for (int x = 0; x < picture.width; x += block) {
+            const Block fine{x, y, std::min(block, picture.width - x),
+                             std::min(block, picture.height - y)};
+            const Block coarse{x / 2, y / 2, std::min(block / 2, half_width - x / 2),
+                               std::min(block / 2, half_height - y / 2)};
+            Match best = best_match(picture, references[0], fine, 0, 0, 0, {});
+            for (std::size_t r = 0; r < references.size(); ++r) {
+                Match guess;
+                if (coarse.w > 0 && coarse.h > 0) {
+                    const Plane half_reference{half_width, half_height, half_references[r].data()};
+                    guess = best_match(coarse_picture, half_reference, coarse, 0, 0, reach / 2, {});
+                }
+                best =
+                    best_match(picture, references[r], fine, 2 * guess.dx, 2 * guess.dy, 1, best);
+            }
+            total += best.difference;
+        }
+    }
+    return total / (static_cast<double>(picture.width) * picture.height);
+}
+
+double compensated_change(const Plane& picture, const Plane& reference, int reach, int block)
+{
+    double total = 0.0;
+    for (int y = 0; y < picture.height; y += block) {
+        for (int x = 0; x < picture.width; x += block) {
+            const Block fine{x, y, std::min(block, picture.width - x),
+                             std::min(block, picture.height - y)};
+            total += best_match(picture, reference, fine, 0, 0, reach, {}).difference;
+        }
+    }
+    return total / (static_cast<double>(picture.width) * picture.height);
+}
+
+double blend_miss(const Plane& middle, const Plane& from, const Plane& to)
+{
+    const auto n = static_cast<std::size_t>(middle.width) * static_cast<std::size_t>(middle.height);
+    double along = 0.0;
+    double length = 0.0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const double d = static_cast<double>(to.pixels[i]) - from.pixels[i];
+        along += (static_cast<double>(middle.pixels[i]) - from.pixels[i]) * d;
+        length += d * d;
+    }
+    const double weight = length > 0.0 ? along / length : 0.0;
+    double miss = 0.0;
+    for (std::size_t i = 0; i < n; ++i) {
+        miss += std::abs(
+            middle.pixels[i] -
+            (from.pixels[i] + weight * (static_cast<double>(to.pixels[i]) - from.pixels[i])));
+    }
+    return miss / static_cast<double>(n);
+}
+
+bool made_of_moved_parts(const Plane& middle, const Plane& from, const Plane& to,
+                         const DetectorOptions& options)
+{
+    const Plane ends[] = {from, to};
+    return motion_miss(middle, ends, middle.width / options.motion_reach_divisor,
+                       options.motion_block) <
+           options.max_motion_miss * blend_miss(middle, from, to);
+}
+
+}  // namespace raze::scene_detect

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "scene_detect/options.h"
+
+// Block motion search on luma planes: whether a picture between two others is
+// made of moved parts of them or of a blend of the two.
+namespace raze::scene_detect {
+
+// A luma plane of `width` by `height` pixels, rows packed.
+struct Plane {
+    int width = 0;
+    int height = 0;
+    const std::uint8_t* pixels = nullptr;
+};
+
+// Mean absolute difference (0-255) between `picture` and the best match of
+// each of its `block`-sided blocks in any of `references`, moved by up to
+// `reach` pixels each way and staying inside the picture: what is left of a
+// change once motion is taken out. The planes are the same size.
+double motion_miss(const Plane& picture, std::span<const Plane> references, int reach, int block);
+
+// The same against one reference, searched exhaustively: exact where the
+// halved search above can be fooled by small blocks, and affordable for the
+// few frames that need it.
+double compensated_change(const Plane& picture, const Plane& reference, int reach, int block);
+
+// Mean absolute difference (0-255) between `middle` and the pixel-wise blend
+// (1 - w) from + w to at the weight w that fits best: an eased dissolve need
+// not be halfway at its middle frame.
+double blend_miss(const Plane& middle, const Plane& from, const Plane& to);
+
+// Whether `middle` is made of moved parts of `from` and `to` rather than a
+// blend of the two. Through a dissolve the middle frame holds both ends, so no
+// part of it is a moved part of either; through motion (a scroll, a pan) each
+// part is a sharp moved part of an end, and the blend of the ends is a double
+// image. Motion when the blocks, moved by up to the picture's width divided by
+// motion_reach_divisor, miss by under max_motion_miss of the blend's miss
+// (real dissolves over moving shots stay above 0.6, scrolls and pans below 0.3).
+bool made_of_moved_parts(const Plane& middle, const Plane& from, const Plane& to,
+                         const DetectorOptions& options);
+
+}  // namespace raze::scene_detect

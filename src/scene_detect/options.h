@@ -1,0 +1,145 @@
+#pragma once
+
+#include <variant>
+
+#include "base/config.h"
+
+// Every tunable of the detector, with its default, its valid range and what it
+// means. The record holds the defaults; the table below holds the ranges.
+namespace raze::scene_detect {
+
+struct DetectorOptions {
+    // Cut rule.
+    double content_threshold = base::CONTENT_DETECTOR_THRESHOLD;
+    double content_min_ratio = 1.5;
+    double adaptive_threshold = 2.5;
+    int adaptive_window = 3;
+    double adaptive_min_score = 2.0;
+    double adaptive_floor = 0.5;
+    double repeat_level = 0.5;
+    int flash_reach = 4;
+    double flash_similarity = 0.5;
+    double max_concentration = 0.7;
+    double statistics_threshold = 7.0;
+    double statistics_min_grid = 16.0;
+    double statistics_min_tones = 10.0;
+    double motion_veto_share = 1.0;
+    int cut_motion_block = 8;
+    int cut_motion_reach_divisor = 10;
+
+    // Black and fades.
+    double black_level = 24.0;
+    int quick_fade_frames = 3;
+    double dimming = 0.9;
+
+    // Dissolve finder.
+    int max_half_width = 16;
+    double min_span_change = 12.0;
+    double max_midpoint_miss = 0.28;
+    double max_side_drift = 0.35;
+    double max_one_side_drift = 0.15;
+    double max_one_side_miss = 0.15;
+    double max_step_share = 0.4;
+    double max_fit_error = 0.004;
+    int fit_widenings = 3;
+    int fit_margin = 2;
+    double min_dissolve_change = 30.0;
+    int dissolve_history = 256;
+
+    // Motion test.
+    int motion_block = 16;
+    int motion_reach_divisor = 5;
+    double max_motion_miss = 0.4;
+};
+
+// One row of the option table: the field, its valid range (inclusive) and a
+// line on what it means.
+struct OptionRange {
+    const char* name;
+    std::variant<double DetectorOptions::*, int DetectorOptions::*> field;
+    double min;
+    double max;
+    const char* meaning;
+};
+
+// Adaptive windows, flash reaches and quick fades are at most this many frames:
+// they set how far the cut rule looks ahead.
+inline constexpr int MAX_CUT_REACH = 8;
+
+inline constexpr OptionRange DETECTOR_OPTIONS[] = {
+    {"content_threshold", &DetectorOptions::content_threshold, 0, 255,
+     "mean hue, saturation and value change (0-255) from the frame before that makes a cut"},
+    {"content_min_ratio", &DetectorOptions::content_min_ratio, 1, 100,
+     "a content cut's luma change must also be this many times its neighbours'"},
+    {"adaptive_threshold", &DetectorOptions::adaptive_threshold, 1, 100,
+     "ratio of a frame's luma change to its neighbours' that makes a cut"},
+    {"adaptive_window", &DetectorOptions::adaptive_window, 1, MAX_CUT_REACH,
+     "neighbours on each side whose luma changes the ratio compares with"},
+    {"adaptive_min_score", &DetectorOptions::adaptive_min_score, 0, 255,
+     "luma change (levels) below which an adaptive cut is noise"},
+    {"adaptive_floor", &DetectorOptions::adaptive_floor, 0.01, 255,
+     "least neighbour luma change (levels) the ratio divides by: still frames give finite ratios"},
+    {"repeat_level", &DetectorOptions::repeat_level, 0, 16,
+     "luma change (levels) under which a frame repeats the one before (a cadence when it is "
+     "brief)"},
+    {"flash_reach", &DetectorOptions::flash_reach, 1, MAX_CUT_REACH,
+     "frames either side of a cut searched for a pair that looks alike (a flash, not a cut)"},
+    {"flash_similarity", &DetectorOptions::flash_similarity, 0, 1,
+     "\"alike\": closer than this share of the candidate's own luma change"},
+    {"max_concentration", &DetectorOptions::max_concentration, 0.25, 1,
+     "share of a change in the most changed quarter of the picture above which it is no cut"},
+    {"statistics_threshold", &DetectorOptions::statistics_threshold, 1, 100,
+     "ratio of a frame's colour layout or tone change to its neighbours' that makes a cut"},
+    {"statistics_min_grid", &DetectorOptions::statistics_min_grid, 0, 255,
+     "least colour layout change (grid, 0-255) for a cut on the layout"},
+    {"statistics_min_tones", &DetectorOptions::statistics_min_tones, 0, 100,
+     "least tone change (histogram, % of pixels) for a cut on the tones"},
+    {"motion_veto_share", &DetectorOptions::motion_veto_share, 0, 100,
+     "a luma cut is motion when its motion-compensated change is under this share of the "
+     "neighbours' changes"},
+    {"cut_motion_block", &DetectorOptions::cut_motion_block, 4, 32,
+     "side (pixels of the analysis picture) of the blocks moved to test a luma cut for motion"},
+    {"cut_motion_reach_divisor", &DetectorOptions::cut_motion_reach_divisor, 2, 64,
+     "for that test blocks move by up to the picture's width divided by this"},
+    {"black_level", &DetectorOptions::black_level, 0, 255,
+     "level under which no colour channel of a grid cell may be for a black frame"},
+    {"quick_fade_frames", &DetectorOptions::quick_fade_frames, 0, MAX_CUT_REACH,
+     "frames to black within which a cut or fade that only darkens still goes into black"},
+    {"dimming", &DetectorOptions::dimming, 0, 1,
+     "a frame dims when its lit level is under this share of the frame before's"},
+    {"max_half_width", &DetectorOptions::max_half_width, 2, 32,
+     "widest half-width (frames) at which the middle of a dissolve is looked for"},
+    {"min_span_change", &DetectorOptions::min_span_change, 0, 255,
+     "least grid change (0-255) across a dissolve's middle"},
+    {"max_midpoint_miss", &DetectorOptions::max_midpoint_miss, 0, 1,
+     "largest miss of the middle frame from the blend of its ends, as a share of their change"},
+    {"max_side_drift", &DetectorOptions::max_side_drift, 0, 1,
+     "largest drift of either side beyond the middle, as a share of the change"},
+    {"max_one_side_drift", &DetectorOptions::max_one_side_drift, 0, 1,
+     "largest drift of the steady side when only one side is steady"},
+    {"max_one_side_miss", &DetectorOptions::max_one_side_miss, 0, 1,
+     "largest midpoint miss when only one side is steady"},
+    {"max_step_share", &DetectorOptions::max_step_share, 0, 1,
+     "largest share of a dissolve's change one frame step may carry (more is a cut)"},
+    {"max_fit_error", &DetectorOptions::max_fit_error, 0, 1,
+     "largest mean squared miss of a dissolve's progress from a straight ramp"},
+    {"fit_widenings", &DetectorOptions::fit_widenings, 0, 6,
+     "times the ramp fit's window may double when a bound lies at its edge"},
+    {"fit_margin", &DetectorOptions::fit_margin, 0, 8,
+     "frames from the window's edge within which a fitted bound widens the window"},
+    {"min_dissolve_change", &DetectorOptions::min_dissolve_change, 0, 255,
+     "least grid change (0-255) between a dissolve's outgoing and incoming pictures"},
+    {"dissolve_history", &DetectorOptions::dissolve_history, 192, 4096,
+     "frames of pictures kept for dissolves: bounds the longest one that is fitted"},
+    {"motion_block", &DetectorOptions::motion_block, 4, 64,
+     "side (pixels of the analysis picture) of the blocks the motion test moves"},
+    {"motion_reach_divisor", &DetectorOptions::motion_reach_divisor, 2, 64,
+     "blocks move by up to the picture's width divided by this"},
+    {"max_motion_miss", &DetectorOptions::max_motion_miss, 0, 1,
+     "a dissolve is motion when moved blocks miss its middle by under this share of the blend"},
+};
+
+// Throws InvalidValueError naming the first option outside its range.
+void check_options(const DetectorOptions& options);
+
+}  // namespace raze::scene_detect

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstdint>
+
+#include "scene_detect/options.h"
+
+// Transitions as the cut rule and the dissolve finder report them, before
+// they become scenes, and the test for whether one goes into or out of black.
+namespace raze::scene_detect {
+
+// One edit as the detector finds it: frames [first, last) are the transition;
+// for a hard cut first == last, the first frame of the incoming shot.
+struct Transition {
+    std::int64_t first = 0;
+    std::int64_t last = 0;
+    bool from_black = false;  // the outgoing picture is black
+    bool to_black = false;    // the incoming picture is black
+    friend bool operator==(const Transition&, const Transition&) = default;
+};
+
+// True for a frame (by FrameFeatures::lit) with nothing visible: no colour
+// channel lit anywhere but in a small window, not merely dark on average
+// (letterbox bars are not black frames) and not merely low in luma (navy and
+// dark red are pictures).
+inline bool is_black(float lit, const DetectorOptions& options)
+{
+    return lit < options.black_level;
+}
+
+// Whether the picture goes black within `reach` frames of `frame`, looking
+// forward (direction 1) or back (-1) over frames first..last, and only
+// darkens until it does. `brightness(i)` is FrameFeatures::lit of frame i. A
+// fade can be so quick (ffmpeg's eased fadeblack spends three frames of 24
+// getting there) that it reads as a cut onto a dimmed frame: that cut still
+// goes into black.
+template <typename Brightness>
+bool reaches_black(std::int64_t frame, int direction, std::int64_t reach, std::int64_t first,
+                   std::int64_t last, const DetectorOptions& options, Brightness brightness)
+{
+    for (std::int64_t j = 0; j <= reach; ++j) {
+        const std::int64_t i = frame + direction * j;
+        if (i < first || i > last) return false;
+        if (is_black(brightness(i), options)) return true;
+        const std::int64_t next = i + direction;
+        if (next >= first && next <= last && brightness(next) > brightness(i)) return false;
+    }
+    return false;
+}
+
+}  // namespace raze::scene_detect

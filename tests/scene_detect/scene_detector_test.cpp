@@ -1,0 +1,326 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "errors/errors.h"
+#include "scene_detect/scene_detector.h"
+
+namespace raze::scene_detect {
+namespace {
+
+// Synthetic analysis pictures, the size the frame source makes of 1080p.
+constexpr int WIDTH = 120;
+constexpr int HEIGHT = 67;
+
+using Colour = std::array<double, 3>;
+// What a shot shows at a point of the picture.
+using Look = std::function<Colour(double x, double y)>;
+
+Picture paint(const Look& look)
+{
+    Picture p;
+    p.width = WIDTH;
+    p.height = HEIGHT;
+    p.stride = WIDTH * 3;
+    p.rgb.resize(static_cast<std::size_t>(p.stride * HEIGHT));
+    for (int y = 0; y < HEIGHT; ++y) {
+        for (int x = 0; x < WIDTH; ++x) {
+            const Colour c = look(x, y);
+            for (int i = 0; i < 3; ++i) {
+                p.rgb[static_cast<std::size_t>(y * p.stride + 3 * x + i)] =
+                    static_cast<std::uint8_t>(
+                        std::clamp(std::lround(c[static_cast<std::size_t>(i)]), 0L, 255L));
+            }
+        }
+    }
+    return p;
+}
+
+// A scene of soft shapes and edges in its own colours, different for each
+// seed, endless in every direction so that it can be panned over.
+Look scene(int seed)
+{
+    const double s = seed;
+    const Colour tint{40 * std::sin(2.1 * s), 40 * std::sin(2.1 * s + 2.1),
+                      40 * std::sin(2.1 * s + 4.2)};
+    return [s, tint](double x, double y) {
+        const double large =
+            std::sin(x / (11.0 + 2 * s) + 0.9 * s) * std::cos(y / (8.0 + s) - 1.7 * s);
+        const double fine = std::sin(x / (3.0 + s / 3) + 1.3 * s) * std::cos(y / 4.0 - s);
+        const double edge = std::sin(x / (9.0 + s) + y / (13.0 - s / 2) + s) > 0.3 ? 1.0 : -1.0;
+        const double level = 128 + 50 * large + 30 * edge + 12 * fine;
+        return Colour{level + tint[0], level + tint[1], level + tint[2]};
+    };
+}
+
+Look moved(const Look& look, double dx, double dy)
+{
+    return [=](double x, double y) { return look(x + dx, y + dy); };
+}
+
+// `level` times the look: 0 is black.
+Look dimmed(const Look& look, double level)
+{
+    return [=](double x, double y) {
+        const Colour c = look(x, y);
+        return Colour{c[0] * level, c[1] * level, c[2] * level};
+    };
+}
+
+// (1 - w) a + w b, pixel by pixel.
+Look blend(const Look& a, const Look& b, double w)
+{
+    return [=](double x, double y) {
+        const Colour p = a(x, y);
+        const Colour q = b(x, y);
+        return Colour{(1 - w) * p[0] + w * q[0], (1 - w) * p[1] + w * q[1],
+                      (1 - w) * p[2] + w * q[2]};
+    };
+}
+
+// The look with `offset` added to every channel: film flicker.
+Look brightened(const Look& look, double offset)
+{
+    return [=](double x, double y) {
+        const Colour c = look(x, y);
+        return Colour{c[0] + offset, c[1] + offset, c[2] + offset};
+    };
+}
+
+// Archival film carried at a higher rate: each real frame shown twice, the
+// real frames flickering by some 10 levels and the camera panning.
+Look film(int seed, int frame)
+{
+    const int real = frame / 2;
+    const double flicker = 6 * std::sin(2.9 * real) + 4 * std::sin(1.3 * real + 0.5);
+    return brightened(moved(scene(seed), 0.6 * real, 0.2 * real), flicker);
+}
+
+// Fresh black and white noise in every frame (snow, a cellular automaton):
+// the whole frame changes, its statistics do not.
+Look snow(int frame)
+{
+    return [frame](double x, double y) {
+        const auto bits = static_cast<unsigned>(x) * 73856093u ^
+                          static_cast<unsigned>(y) * 19349663u ^
+                          static_cast<unsigned>(frame) * 83492791u;
+        const double level = (bits * 2654435761u >> 16) % 2 ? 230.0 : 25.0;
+        return Colour{level, level, level};
+    };
+}
+
+// A shot whose subject jerks once: one block of the picture moves 10 pixels
+// in one frame, among moves of one pixel, over a still background.
+Look jerking(int frame)
+{
+    const double shift = frame < 20 ? frame : frame + 10;
+    return [shift](double x, double y) {
+        const bool subject = x >= 30 + shift && x < 70 + shift && y >= 15 && y < 55;
+        return subject ? scene(7)(x - shift, y) : scene(8)(x, y);
+    };
+}
+
+// The look under a burnt-in timecode window: a black box at the bottom with
+// white figures that change with the frame.
+Look with_timecode(const Look& look, int frame)
+{
+    return [=](double x, double y) {
+        if (x < 47 || x >= 73 || y < 54 || y >= 66) return look(x, y);
+        const int figure = (static_cast<int>(x) - 47) / 4;
+        const bool lit = (static_cast<int>(x + y) + figure + frame) % 2 == 0 && y > 55 && y < 64;
+        return lit ? Colour{235, 235, 235} : Colour{0, 0, 0};
+    };
+}
+
+const Look WHITE = [](double, double) { return Colour{250, 250, 250}; };
+
+// A clip as a function of the frame index, and its length.
+struct Clip {
+    std::function<Look(int frame)> look;
+    int frames;
+};
+
+// Shot `a` (seed) for `before` frames, a `length`-frame dissolve in which
+// frame j is j / (length + 1) of the way, then shot `b` to `frames`.
+Clip dissolve(int before, int length, int frames, const std::function<Look(int)>& a,
+              const std::function<Look(int)>& b)
+{
+    return {[=](int i) {
+                if (i < before) return a(i);
+                if (i >= before + length) return b(i);
+                return blend(a(i), b(i), (i - before + 1.0) / (length + 1.0));
+            },
+            frames};
+}
+
+std::function<Look(int)> still(int seed)
+{
+    return [look = scene(seed)](int) { return look; };
+}
+
+// Shot `seed` panned by (dx, dy) pixels a frame.
+std::function<Look(int)> panning(int seed, double dx, double dy)
+{
+    return [look = scene(seed), dx, dy](int i) { return moved(look, dx * i, dy * i); };
+}
+
+SceneList detect(const Clip& clip)
+{
+    SceneDetector run;
+    run.add_content_detector();
+    run.add_adaptive_detector();
+    for (int i = 0; i < clip.frames; ++i) run.push(paint(clip.look(i)));
+    return run.finish();
+}
+
+SceneList scenes(std::initializer_list<std::pair<std::int64_t, std::int64_t>> spans)
+{
+    SceneList list;
+    for (auto [start, end] : spans) list.emplace_back(FrameTime(start), FrameTime(end));
+    return list;
+}
+
+std::string text(const SceneList& list)
+{
+    std::string out;
+    for (const auto& [start, end] : list) {
+        out += "(" + std::to_string(std::get<FrameTime>(start).frame_count()) + ", " +
+               std::to_string(std::get<FrameTime>(end).frame_count()) + ") ";
+    }
+    return out;
+}
+
+struct Row {
+    std::string name;
+    Clip clip;
+    SceneList expected;
+};
+
+TEST(SceneDetector, SyntheticSequences)
+{
+    const std::vector<Row> rows = {
+        {"hard cut between stills",
+         {[](int i) { return scene(i < 30 ? 1 : 2); }, 60},
+         scenes({{0, 30}, {30, 60}})},
+        {"hard cuts between pans, one onto a 6-frame shot",
+         {[](int i) {
+              return i < 30   ? panning(1, 1.5, 0)(i)
+                     : i < 36 ? panning(2, 0, 1)(i)
+                              : panning(3, -2, 0.5)(i);
+          },
+          70},
+         scenes({{0, 30}, {30, 36}, {36, 70}})},
+        {"cuts around a 6-frame shot between stills",
+         {[](int i) { return scene(i < 30   ? 1
+                                   : i < 36 ? 2
+                                            : 3); }, 60},
+         scenes({{0, 30}, {30, 36}, {36, 60}})},
+        {"a two-frame flash inside a shot",
+         {[](int i) { return i == 20 || i == 21 ? WHITE : scene(1); }, 50},
+         scenes({{0, 50}})},
+        {"a steady pan", {panning(4, 2, 0.5), 80}, scenes({{0, 80}})},
+        {"a 6-frame dissolve", dissolve(30, 6, 70, still(1), still(2)),
+         scenes({{0, 30}, {36, 70}})},
+        {"a 12-frame dissolve", dissolve(30, 12, 80, still(3), still(5)),
+         scenes({{0, 30}, {42, 80}})},
+        {"a 30-frame dissolve", dissolve(30, 30, 100, still(2), still(6)),
+         scenes({{0, 30}, {60, 100}})},
+        {"a 24-frame dissolve two frames after a flash",
+         [] {
+             Clip clip = dissolve(40, 24, 100, still(1), still(2));
+             clip.look = [look = clip.look](int i) { return i == 36 || i == 37 ? WHITE : look(i); };
+             return clip;
+         }(),
+         scenes({{0, 40}, {64, 100}})},
+        {"a dip to black",
+         {[](int i) {
+              if (i < 30) return scene(1);
+              if (i < 38) return dimmed(scene(1), 1 - (i - 29) / 9.0);
+              if (i < 40) return dimmed(scene(1), 0);
+              if (i < 48) return dimmed(scene(2), (i - 39) / 9.0);
+              return scene(2);
+          },
+          80},
+         scenes({{0, 30}, {48, 80}})},
+        {"fades from black at the head and to black at the tail",
+         {[](int i) {
+              if (i < 10) return dimmed(scene(1), (i + 1) / 11.0);
+              if (i < 50) return scene(1);
+              return dimmed(scene(1), 1 - (i - 49) / 11.0);
+          },
+          60},
+         scenes({{0, 60}})},
+        {"a fade in, a flash, a dip and a fade out, on flat and chequered pictures",
+         {[](int i) {
+              const Look a = [](double x, double) { return Colour{60 + 2 * x, 40, 40}; };
+              const Look b = [](double x, double y) {
+                  return Colour{70, 70, (int(x) / 8 + int(y) / 8) % 2 ? 220.0 : 90.0};
+              };
+              if (i < 10) return dimmed(a, (i + 1) / 11.0);
+              if (i == 20 || i == 21) return WHITE;
+              if (i < 40) return a;
+              if (i < 48) return dimmed(a, 1 - (i - 39) / 9.0);
+              if (i < 50) return dimmed(a, 0);
+              if (i < 58) return dimmed(b, (i - 49) / 9.0);
+              if (i < 90) return b;
+              return dimmed(b, 1 - (i - 89) / 11.0);
+          },
+          100},
+         scenes({{0, 40}, {58, 100}})},
+        {"film with every frame repeated, flickering, and a cut",
+         {[](int i) { return i < 40 ? film(1, i) : film(2, i); }, 80},
+         scenes({{0, 40}, {40, 80}})},
+        {"cuts into and out of a shot whose whole frame changes every frame",
+         {[](int i) { return i < 30   ? scene(1)
+                             : i < 60 ? snow(i)
+                                      : scene(2); }, 90},
+         scenes({{0, 30}, {30, 60}, {60, 90}})},
+        {"a subject jerking in one frame", {jerking, 40}, scenes({{0, 40}})},
+        {"a fade to black and held black under a burnt-in timecode, after a cut",
+         {[](int i) {
+              const Look picture = i < 20   ? scene(2)
+                                   : i < 50 ? scene(1)
+                                   : i < 70 ? dimmed(scene(1), 1 - (i - 49) / 21.0)
+                                            : dimmed(scene(1), 0);
+              return with_timecode(picture, i);
+          },
+          90},
+         scenes({{0, 20}, {20, 90}})},
+        {"a jump cut: the same scene, its shapes moved",
+         {[](int i) { return i < 30 ? scene(1) : moved(scene(1), 9, 4); }, 60},
+         scenes({{0, 30}, {30, 60}})},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(text(detect(row.clip)), text(row.expected)) << row.name;
+    }
+}
+
+TEST(SceneDetector, NoFramesNoScenes)
+{
+    SceneDetector run;
+    EXPECT_TRUE(run.finish().empty());
+}
+
+TEST(DetectorOptions, DefaultsLieInTheirRangesAndOthersAreRefused)
+{
+    EXPECT_NO_THROW(check_options(DetectorOptions{}));
+    DetectorOptions wide;
+    wide.adaptive_window = MAX_CUT_REACH + 1;
+    try {
+        SceneDetector run(wide);
+        ADD_FAILURE() << "accepted";
+    } catch (const InvalidValueError& e) {
+        EXPECT_NE(std::string(e.what()).find("adaptive_window"), std::string::npos) << e.what();
+    }
+    SceneDetector run;
+    EXPECT_THROW(run.add_content_detector(-1.0), InvalidValueError);
+}
+
+}  // namespace
+}  // namespace raze::scene_detect
