@@ -76,7 +76,8 @@ const CLI::Validator RATE_LABEL(
 // The fields of a start timecode must lie inside their ranges: the frames
 // against the --fps rate when one is given, otherwise against the fastest
 // rate, since the video's own rate is known only once it is read. With
-// --drop-frame, the frame numbers that drop-frame counting skips are refused.
+// --drop-frame and --fps, the frame numbers that drop-frame counting skips at
+// that rate are refused.
 void check_start_tc(const std::string& tc, const std::optional<std::string>& fps,
                     std::optional<bool> drop_frame)
 {
@@ -86,24 +87,30 @@ void check_start_tc(const std::string& tc, const std::optional<std::string>& fps
     } catch (const InvalidValueError& error) {
         throw CLI::ValidationError("--start-tc", error.what());
     }
-    auto fastest = base::FPS_NOMINAL.begin();
-    for (auto it = fastest; it != base::FPS_NOMINAL.end(); ++it) {
-        fastest = it->second > fastest->second ? it : fastest;
+    std::optional<base::FrameRate> rate;
+    std::int64_t frames_per_second = 0;
+    if (fps) {
+        rate = base::FrameRate::from_label(*fps);
+        frames_per_second = rate->nominal();
+    } else {
+        for (const auto& [label, nominal] : base::FPS_NOMINAL) {
+            frames_per_second = std::max<std::int64_t>(frames_per_second, nominal);
+        }
     }
-    const base::FrameRate rate = base::FrameRate::from_label(fps ? *fps : fastest->first);
     const auto [hours, minutes, seconds, frames] = fields;
     std::string problem;
     if (hours < 0 || hours > 23) {
         problem = "hours run from 0 to 23";
     } else if (minutes < 0 || minutes > 59 || seconds < 0 || seconds > 59) {
         problem = "minutes and seconds run from 0 to 59";
-    } else if (frames < 0 || frames >= rate.nominal()) {
-        problem = fps ? fmt::format("frames run from 0 to {} at {} fps", rate.nominal() - 1, *fps)
-                      : fmt::format("frames run from 0 to {} at most", rate.nominal() - 1);
-    } else if (drop_frame.value_or(false) &&
-               base::parse_timecode(rate.to_timecode(rate.from_timecode(fields, true), true)) !=
+    } else if (frames < 0 || frames >= frames_per_second) {
+        problem =
+            fps ? fmt::format("frames run from 0 to {} at {} fps", frames_per_second - 1, *fps)
+                : fmt::format("frames run from 0 to {} at most", frames_per_second - 1);
+    } else if (rate && drop_frame.value_or(false) &&
+               base::parse_timecode(rate->to_timecode(rate->from_timecode(fields, true), true)) !=
                    fields) {
-        problem = "drop-frame counting skips that frame number";
+        problem = fmt::format("drop-frame counting at {} fps skips that frame number", *fps);
     }
     if (!problem.empty()) {
         throw CLI::ValidationError(

@@ -24,14 +24,18 @@ Json results_json(const std::string& video, const pipeline::SpotResults& results
                          {"kind", edit.kind},
                          {"length", edit.end_frame - edit.start_frame}});
     }
-    return {{"path", video},
-            {"rate", results.meta.fps_string},
-            {"drop_frame", results.meta.drop_frame},
-            {"frames", results.meta.duration_frames},
-            {"start_tc", results.meta.start_tc},
-            {"edits", std::move(edits)},
-            {"tracks", results.track_names},
-            {"files", results.files_written}};
+    Json object{{"path", video},
+                {"rate", results.meta.fps_string},
+                {"drop_frame", results.meta.drop_frame},
+                {"frames", results.meta.duration_frames},
+                {"start_tc", results.meta.start_tc},
+                {"edits", std::move(edits)},
+                {"tracks", results.track_names},
+                {"files", results.files_written}};
+    if (!results.note.empty()) {
+        object["note"] = results.note;
+    }
+    return object;
 }
 
 // One line; a file name that is not valid UTF-8 is printed with U+FFFD rather
@@ -73,6 +77,10 @@ int run_spot(const SpotRequest& request, bool terminal, std::ostream& out, std::
         try {
             const pipeline::SpotResults results = pipeline::run_pipeline(job, on_progress);
             meter.finish();
+            if (!results.note.empty() && !request.quiet) {
+                err << PROGRAM_NAME << ": " << job.video_path << ": " << results.note << "\n"
+                    << std::flush;
+            }
             if (request.json) {
                 print_json(out, results_json(job.video_path, results));
             } else if (!request.quiet) {

@@ -11,8 +11,9 @@ namespace raze::entry {
 // progress (unless quiet; a bar when `terminal`) and each failure, naming its
 // video, to `err`; to `out` either the files written (unless quiet) or, with
 // json, one object per video: path, rate label, drop-frame flag, frames,
-// start timecode, edits (frame, kind, length), tracks and files written, or
-// path and error for a video that failed. Returns 0 when every video
+// start timecode, edits (frame, kind, length), tracks, files written and the
+// run's note when it has one, or path and error for a video that failed. The
+// note goes to `err` as well, unless quiet. Returns 0 when every video
 // succeeded, 1 otherwise.
 int run_spot(const SpotRequest& request, bool terminal, std::ostream& out, std::ostream& err);
 
