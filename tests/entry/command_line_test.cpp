@@ -44,15 +44,8 @@ protected:
     static void SetUpTestSuite()
     {
         clips_ = new test::TempDir;
-        test::run_ffmpeg({"-f", "lavfi", "-i", "color=c=red:s=160x90:r=25:d=1", "-f", "lavfi", "-i",
-                          "testsrc2=s=160x90:r=25:d=1", "-f", "lavfi", "-i",
-                          "color=c=blue:s=160x90:r=25:d=1", "-filter_complex",
-                          "[0][1][2]concat=n=3:v=1:a=0", "-c:v", "libx264", "-pix_fmt", "yuv420p",
-                          clip("a.mp4")});
-        test::run_ffmpeg({"-f", "lavfi", "-i", "smptebars=s=160x90:r=24:d=1", "-f", "lavfi", "-i",
-                          "color=c=orange:s=160x90:r=24:d=1", "-filter_complex",
-                          "[0][1]concat=n=2:v=1:a=0", "-c:v", "libx264", "-pix_fmt", "yuv420p",
-                          clip("b.mov")});
+        test::make_shots_clip(clip("a.mp4"), {"color=c=red", "testsrc2", "color=c=blue"}, 25);
+        test::make_shots_clip(clip("b.mov"), {"smptebars", "color=c=orange"}, 24);
     }
     static void TearDownTestSuite() { delete clips_; }
 

@@ -27,29 +27,8 @@ protected:
     static void SetUpTestSuite()
     {
         clips_ = new test::TempDir;
-        test::run_ffmpeg({"-f",
-                          "lavfi",
-                          "-i",
-                          "testsrc2=s=160x90:r=24:d=1",
-                          "-f",
-                          "lavfi",
-                          "-i",
-                          "color=c=teal:s=160x90:r=24:d=1",
-                          "-f",
-                          "lavfi",
-                          "-i",
-                          "smptebars=s=160x90:r=24:d=1",
-                          "-f",
-                          "lavfi",
-                          "-i",
-                          "color=c=orange:s=160x90:r=24:d=1",
-                          "-filter_complex",
-                          "[0][1][2][3]concat=n=4:v=1:a=0",
-                          "-c:v",
-                          "libx264",
-                          "-pix_fmt",
-                          "yuv420p",
-                          (*clips_ / "three cuts.mp4").string()});
+        test::make_shots_clip(*clips_ / "three cuts.mp4",
+                              {"testsrc2", "color=c=teal", "smptebars", "color=c=orange"}, 24);
         test::run_ffmpeg({"-f", "lavfi", "-i", "testsrc2=s=160x90:r=25:d=2", "-c:v", "libx264",
                           "-pix_fmt", "yuv420p", (*clips_ / "one shot.mp4").string()});
     }

@@ -47,6 +47,8 @@ depends=$(dpkg-deb -f "$deb" Depends | tr ',' '\n' | sed 's/(.*)//; s/[[:space:]
 required=(qt6-qpa-plugins ffmpeg xdg-utils)
 libraries=$(ldd "$program")
 for soname in $(objdump -p "$program" | awk '$1 == "NEEDED" { print $2 }'); do
+  # The dynamic loader, which ldd lists by path only, comes with libc6.
+  case $soname in ld-linux*) continue ;; esac
   path=$(awk -v name="$soname" '$1 == name { print $3 }' <<<"$libraries")
   [ -n "$path" ] || fail "$soname is not found on this system"
   # By folder and name, as /lib and /usr/lib are one folder but not to dpkg.

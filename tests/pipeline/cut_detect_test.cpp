@@ -219,7 +219,7 @@ TEST(CutDetect, CutsAroundAWholeFrameMovingPattern)
          "trim=duration=2",
          "-f", "lavfi", "-i", "testsrc2=s=320x180:r=25:d=2", "-filter_complex",
          "[0][1][2]concat=n=3,format=yuv420p[v]", "-map", "[v]", "-c:v", "libx264", clip.string()});
-    EXPECT_EQ(detect_cuts(clip.string()), (std::vector<Edit>{hard(50), hard(100)}));
+    EXPECT_EQ(detect_cuts(clip.string()).edits, (std::vector<Edit>{hard(50), hard(100)}));
 }
 
 // ffmpeg's fadeblack eases: it spends a few frames getting to black and the

@@ -100,11 +100,7 @@ protected:
     static void SetUpTestSuite()
     {
         dir_ = new test::TempDir;
-        test::run_ffmpeg({"-f", "lavfi", "-i", "color=c=red:s=160x90:r=25:d=1", "-f", "lavfi", "-i",
-                          "testsrc2=s=160x90:r=25:d=1", "-f", "lavfi", "-i",
-                          "color=c=blue:s=160x90:r=25:d=1", "-filter_complex",
-                          "[0][1][2]concat=n=3:v=1:a=0", "-c:v", "libx264", "-pix_fmt", "yuv420p",
-                          (*dir_ / "clip.mp4").string()});
+        test::make_shots_clip(*dir_ / "clip.mp4", {"color=c=red", "testsrc2", "color=c=blue"}, 25);
     }
     static void TearDownTestSuite() { delete dir_; }
 

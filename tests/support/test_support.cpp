@@ -61,6 +61,24 @@ void run_ffmpeg(const std::vector<std::string>& args)
     }
 }
 
+void make_shots_clip(const std::filesystem::path& out, const std::vector<std::string>& shots,
+                     int rate)
+{
+    std::vector<std::string> args;
+    std::string inputs;
+    for (std::size_t i = 0; i < shots.size(); ++i) {
+        const char joiner = shots[i].find('=') == std::string::npos ? '=' : ':';
+        args.insert(args.end(),
+                    {"-f", "lavfi", "-i",
+                     shots[i] + joiner + "s=160x90:r=" + std::to_string(rate) + ":d=1"});
+        inputs += "[" + std::to_string(i) + "]";
+    }
+    args.insert(args.end(), {"-filter_complex",
+                             inputs + "concat=n=" + std::to_string(shots.size()) + ":v=1:a=0",
+                             "-c:v", "libx264", "-pix_fmt", "yuv420p", out.string()});
+    run_ffmpeg(args);
+}
+
 std::uint64_t read_le(std::string_view bytes, std::size_t at, int size)
 {
     std::uint64_t value = 0;

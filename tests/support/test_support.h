@@ -51,6 +51,13 @@ private:
 // std::runtime_error naming the arguments when it fails.
 void run_ffmpeg(const std::vector<std::string>& args);
 
+// Writes an H.264 clip of one-second lavfi shots joined by hard cuts:
+// `shots` are source descriptions such as "testsrc2" or "color=c=red", each
+// given the size, the rate and a length of one second, so shot i starts at
+// frame i * rate.
+void make_shots_clip(const std::filesystem::path& out, const std::vector<std::string>& shots,
+                     int rate);
+
 // The little-endian unsigned integer of `size` bytes at `at` in `bytes`.
 std::uint64_t read_le(std::string_view bytes, std::size_t at, int size);
 
