@@ -57,7 +57,7 @@ void FrameSource::Deleters::operator()(SwsContext* p) const
     sws_freeContext(p);
 }
 
-FrameSource::FrameSource(const std::string& path, int threads) : path_(path)
+FrameSource::FrameSource(const std::string& path, const DecodeOptions& options) : path_(path)
 {
     AVFormatContext* format = nullptr;
     if (int code = avformat_open_input(&format, path.c_str(), nullptr, nullptr); code < 0) {
@@ -85,9 +85,13 @@ FrameSource::FrameSource(const std::string& path, int threads) : path_(path)
     if (int code = avcodec_parameters_to_context(codec_.get(), stream->codecpar); code < 0) {
         fail("Cannot set up the decoder", code);
     }
-    codec_->thread_count = threads;
+    codec_->thread_count = options.threads;
     codec_->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
     codec_->pkt_timebase = stream->time_base;
+    if (options.skip_deblocking &&
+        (decoder->id == AV_CODEC_ID_H264 || decoder->id == AV_CODEC_ID_HEVC)) {
+        codec_->skip_loop_filter = AVDISCARD_ALL;
+    }
     if (int code = avcodec_open2(codec_.get(), decoder, nullptr); code < 0) {
         fail("Cannot open the decoder", code);
     }

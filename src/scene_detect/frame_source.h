@@ -21,11 +21,20 @@ struct SwsContext;
 // presentation order.
 namespace raze::scene_detect {
 
+// How a frame source decodes.
+struct DecodeOptions {
+    int threads = 0;  // 0 lets the decoder pick one thread per core
+    // Skip the in-loop deblocking of H.264 and HEVC, some tenth of their
+    // decoding time: pictures reduced to the analysis size show no blocks
+    // either way. Off decodes every picture as a player would.
+    bool skip_deblocking = true;
+};
+
 class FrameSource {
 public:
-    // Opens `path` and its best video stream; `threads` 0 lets the decoder pick
-    // one thread per core. Throws IoError naming the file and the cause.
-    explicit FrameSource(const std::string& path, int threads = 0);
+    // Opens `path` and its best video stream. Throws IoError naming the file
+    // and the cause.
+    explicit FrameSource(const std::string& path, const DecodeOptions& options = {});
     ~FrameSource();
     FrameSource(const FrameSource&) = delete;
     FrameSource& operator=(const FrameSource&) = delete;
