@@ -4,6 +4,9 @@
 #include <array>
 #include <functional>
 
+#include <fmt/core.h>
+
+#include "errors/errors.h"
 #include "scene_detect/motion.h"
 
 namespace raze::scene_detect {
@@ -41,7 +44,7 @@ bool cadence_repeat(std::span<const FrameScores> scores, std::int64_t i, std::in
 }  // namespace
 
 double neighbour_level(std::span<const FrameScores> scores, std::int64_t frame,
-                       const DetectorOptions& options, double FrameScores::*score)
+                       const DetectorOptions& options, float FrameScores::*score)
 {
     // Repeated frames (pulldown, a cadence of duplicated frames) change by
     // nothing and would pull the level down until the frames that do change
@@ -72,7 +75,7 @@ double neighbour_level(std::span<const FrameScores> scores, std::int64_t frame,
 }
 
 double adaptive_ratio(std::span<const FrameScores> scores, std::int64_t frame,
-                      const DetectorOptions& options, double FrameScores::*score)
+                      const DetectorOptions& options, float FrameScores::*score)
 {
     return scores[static_cast<std::size_t>(frame)].*score /
            neighbour_level(scores, frame, options, score);
@@ -97,7 +100,7 @@ Passes passes(std::span<const FrameScores> scores, std::int64_t frame,
                             ratio >= options.content_min_ratio;
     const bool by_adaptive = rules.adaptive && ratio >= options.adaptive_threshold &&
                              s.luma >= options.adaptive_min_score;
-    const auto stands_out = [&](double FrameScores::*score, double least) {
+    const auto stands_out = [&](float FrameScores::*score, double least) {
         return s.*score >= least &&
                adaptive_ratio(scores, frame, options, score) >= options.statistics_threshold;
     };
@@ -108,6 +111,23 @@ Passes passes(std::span<const FrameScores> scores, std::int64_t frame,
 }
 
 }  // namespace
+
+DetectorOptions with_sensitivity(const DetectorOptions& options, double sensitivity)
+{
+    if (!(sensitivity >= MIN_SENSITIVITY && sensitivity <= MAX_SENSITIVITY)) {
+        throw InvalidValueError(fmt::format("A sensitivity of {} is outside {} to {}.", sensitivity,
+                                            MIN_SENSITIVITY, MAX_SENSITIVITY));
+    }
+    DetectorOptions scaled = options;
+    for (double DetectorOptions::*threshold :
+         {&DetectorOptions::content_threshold, &DetectorOptions::content_min_ratio,
+          &DetectorOptions::adaptive_threshold, &DetectorOptions::adaptive_min_score,
+          &DetectorOptions::statistics_threshold, &DetectorOptions::statistics_min_grid,
+          &DetectorOptions::statistics_min_tones}) {
+        scaled.*threshold /= sensitivity;
+    }
+    return scaled;
+}
 
 bool passes_thresholds(std::span<const FrameScores> scores, std::int64_t frame,
                        const DetectorOptions& options, CutRules rules)
@@ -135,8 +155,21 @@ std::optional<Transition> cut_at(std::span<const FrameScores> scores, std::int64
                       reaches_black(frame, 1, quick, 0, last, options, brightness)};
 }
 
+std::vector<Transition> cuts_at_sensitivity(std::span<const FrameScores> scores,
+                                            const DetectorOptions& options, CutRules rules,
+                                            double sensitivity)
+{
+    const DetectorOptions scaled = with_sensitivity(options, sensitivity);
+    std::vector<Transition> cuts;
+    for (std::int64_t frame = 0; frame < static_cast<std::int64_t>(scores.size()); ++frame) {
+        if (const auto cut = cut_at(scores, frame, scaled, rules)) cuts.push_back(*cut);
+    }
+    return cuts;
+}
+
 CutFinder::CutFinder(const DetectorOptions& options, CutRules rules)
-    : options_(options), rules_(rules), ring_(RING)
+    : options_(options), loosest_(with_sensitivity(options, MAX_SENSITIVITY)), rules_(rules),
+      ring_(RING)
 {
 }
 
@@ -154,10 +187,10 @@ const FrameFeatures& CutFinder::add(const Picture& picture)
     s.lit = current.lit;
     if (frame > 0) {
         const FrameFeatures& previous = features(frame - 1);
-        s.content = content_score(previous, current);
-        s.luma = luma_score(previous, current);
-        s.grid = grid_distance(previous.grid, current.grid);
-        s.histogram = histogram_distance(previous, current);
+        s.content = static_cast<float>(content_score(previous, current));
+        s.luma = static_cast<float>(luma_score(previous, current));
+        s.grid = static_cast<float>(grid_distance(previous.grid, current.grid));
+        s.histogram = static_cast<float>(histogram_distance(previous, current));
     }
     return current;
 }
@@ -170,14 +203,15 @@ std::pair<std::int64_t, std::int64_t> CutFinder::measure_vetoes(std::int64_t fra
     for (std::int64_t i = std::max<std::int64_t>(0, frame - options_.flash_reach); i < frame; ++i) {
         for (std::int64_t j = frame; j < std::min(frames, frame + options_.flash_reach); ++j) {
             if (i == frame - 1 && j == frame) continue;
-            const double score = luma_score(features(i), features(j));
+            const auto score = static_cast<float>(luma_score(features(i), features(j)));
             if (score < s.nearest_across) {
                 s.nearest_across = score;
                 nearest = {i, j};
             }
         }
     }
-    s.concentration = change_concentration(features(frame - 1), features(frame));
+    s.concentration =
+        static_cast<float>(change_concentration(features(frame - 1), features(frame)));
     const FrameFeatures& current = features(frame);
     const Plane picture{current.width, current.height, current.luma.data()};
     const Plane before{current.width, current.height, features(frame - 1).luma.data()};
@@ -191,7 +225,7 @@ void CutFinder::judge(bool to_end, const CutEvents& events)
 {
     const auto frames = static_cast<std::int64_t>(scores_.size());
     for (; judged_ < frames && (to_end || judged_ + LOOKAHEAD < frames); ++judged_) {
-        if (!passes_thresholds(scores_, judged_, options_, rules_)) continue;
+        if (!passes_thresholds(scores_, judged_, loosest_, rules_)) continue;
         const auto [before, after] = measure_vetoes(judged_);
         const FrameScores& s = scores_[static_cast<std::size_t>(judged_)];
         if (const auto cut = cut_at(scores_, judged_, options_, rules_)) {

@@ -17,23 +17,31 @@
 // from those measurements.
 namespace raze::scene_detect {
 
-// What the cut rule knows of one frame, measured against the frame before.
+// What the cut rule knows of one frame, measured against the frame before:
+// all that deciding a cut takes, kept for every frame of a pass so that the
+// decision can be taken again at another sensitivity (32 bytes a frame).
 struct FrameScores {
-    double content = 0.0;    // content_score
-    double luma = 0.0;       // luma_score
-    double grid = 0.0;       // grid_distance: how the picture's layout of colour changed
-    double histogram = 0.0;  // histogram_distance: how its tones changed
+    float content = 0.0f;    // content_score
+    float luma = 0.0f;       // luma_score
+    float grid = 0.0f;       // grid_distance: how the picture's layout of colour changed
+    float histogram = 0.0f;  // histogram_distance: how its tones changed
     float lit = 0.0f;        // FrameFeatures::lit
-    // Measured only for frames that pass the thresholds: the smallest
-    // luma_score between a frame within flash_reach before this one and one
-    // within it from this one on, the pair (frame - 1, frame) aside; ...
-    double nearest_across = std::numeric_limits<double>::infinity();
+    // Measured only for frames that pass the thresholds at MAX_SENSITIVITY:
+    // the smallest luma_score between a frame within flash_reach before this
+    // one and one within it from this one on, the pair (frame - 1, frame)
+    // aside; ...
+    float nearest_across = std::numeric_limits<float>::infinity();
     // ... change_concentration against the frame before; ...
-    double concentration = 0.0;
+    float concentration = 0.0f;
     // ... and the luma change left once blocks of the frame before are moved
-    // to fit (motion_miss).
-    double compensated = std::numeric_limits<double>::infinity();
+    // to fit (compensated_change).
+    float compensated = std::numeric_limits<float>::infinity();
 };
+
+// Sensitivity multiplies how readily the cut rule calls a cut: its thresholds
+// are divided by it. 1 is the detector as configured.
+inline constexpr double MIN_SENSITIVITY = 0.5;
+inline constexpr double MAX_SENSITIVITY = 2.0;
 
 // Which rules take part. Content: the colour change (content) is at least
 // content_threshold, and the luma change stands out from its neighbours' by
@@ -55,12 +63,19 @@ struct CutRules {
 // side that are not cadence repeats, at least adaptive_floor.
 double neighbour_level(std::span<const FrameScores> scores, std::int64_t frame,
                        const DetectorOptions& options,
-                       double FrameScores::*score = &FrameScores::luma);
+                       float FrameScores::*score = &FrameScores::luma);
 
 // How far frame `frame`'s score stands above its neighbour level.
 double adaptive_ratio(std::span<const FrameScores> scores, std::int64_t frame,
                       const DetectorOptions& options,
-                      double FrameScores::*score = &FrameScores::luma);
+                      float FrameScores::*score = &FrameScores::luma);
+
+// `options` with the cut thresholds (content_threshold, content_min_ratio,
+// adaptive_threshold, adaptive_min_score, statistics_threshold,
+// statistics_min_grid, statistics_min_tones) divided by `sensitivity`; the
+// vetoes stay, so a higher sensitivity finds every cut a lower one finds.
+// Throws InvalidValueError outside MIN_SENSITIVITY..MAX_SENSITIVITY.
+DetectorOptions with_sensitivity(const DetectorOptions& options, double sensitivity);
 
 // Whether frame `frame` passes the thresholds of the rules that take part.
 bool passes_thresholds(std::span<const FrameScores> scores, std::int64_t frame,
@@ -78,6 +93,13 @@ bool passes_thresholds(std::span<const FrameScores> scores, std::int64_t frame,
 // where the video has them.
 std::optional<Transition> cut_at(std::span<const FrameScores> scores, std::int64_t frame,
                                  const DetectorOptions& options, CutRules rules);
+
+// Every cut over the scores of a whole pass, as cut_at decides it with
+// with_sensitivity(options, sensitivity). At sensitivity 1 these are the cuts
+// the pass found.
+std::vector<Transition> cuts_at_sensitivity(std::span<const FrameScores> scores,
+                                            const DetectorOptions& options, CutRules rules,
+                                            double sensitivity);
 
 // What the cut rule tells the dissolve finder as it goes: a cut at a frame,
 // and frames [first, last) that only interrupted the picture (a flash), which
@@ -109,6 +131,7 @@ private:
     std::pair<std::int64_t, std::int64_t> measure_vetoes(std::int64_t frame);
 
     DetectorOptions options_;
+    DetectorOptions loosest_;  // at MAX_SENSITIVITY: whose frames get vetoes measured
     CutRules rules_;
     std::vector<FrameFeatures> ring_;  // features of the latest frames
     std::vector<FrameScores> scores_;  // one per frame added

@@ -42,13 +42,22 @@ void SceneDetector::push(const Picture& picture)
 
 const SceneList& SceneDetector::finish()
 {
-    if (!cuts_) {
-        scenes_.clear();
-        return scenes_;
+    record_ = {options_, rules_, {}, {}};
+    if (cuts_) {
+        cuts_->judge(true, events());
+        record_.frames = cuts_->scores();
+        record_.dissolves = dissolves_->finish();
     }
-    cuts_->judge(true, events());
-    scenes_ = scenes_from_transitions(cuts_->cuts(), dissolves_->finish(), frames_);
+    scenes_ = scenes_from_transitions(cuts_ ? cuts_->cuts() : std::vector<Transition>{},
+                                      record_.dissolves, frames_);
     return scenes_;
+}
+
+SceneList scenes_at_sensitivity(const DetectionRecord& record, double sensitivity)
+{
+    return scenes_from_transitions(
+        cuts_at_sensitivity(record.frames, record.options, record.rules, sensitivity),
+        record.dissolves, static_cast<std::int64_t>(record.frames.size()));
 }
 
 void SceneDetector::detect(FrameSource& video, const FrameCallback& callback)

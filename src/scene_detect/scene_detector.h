@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include "base/config.h"
 #include "scene_detect/cut_rule.h"
@@ -17,6 +18,23 @@
 // The cut rule (cut_rule.h) and the dissolve finder (dissolves.h) see every
 // frame in one pass; scene assembly (scene_assembly.h) joins their findings.
 namespace raze::scene_detect {
+
+// What a pass keeps for reviewing its findings without decoding again: the
+// cut rule's scores of every frame (32 bytes a frame, some 3.5 MB for an hour
+// at 30 frames a second) and the dissolves as found, which take pictures to
+// find and are kept as they are.
+struct DetectionRecord {
+    DetectorOptions options;
+    CutRules rules;
+    std::vector<FrameScores> frames;
+    std::vector<Transition> dissolves;
+};
+
+// The scenes of a pass decided again at `sensitivity` (MIN_SENSITIVITY to
+// MAX_SENSITIVITY, see with_sensitivity): at 1 exactly the scenes the pass
+// gave; higher finds every cut a lower one finds, and more. A pure function of
+// its arguments.
+SceneList scenes_at_sensitivity(const DetectionRecord& record, double sensitivity);
 
 // Called for each decoded frame with its analysis picture and position.
 using FrameCallback = std::function<void(const Picture& picture, const Position& position)>;
@@ -45,6 +63,8 @@ public:
     const SceneList& finish();
 
     std::int64_t frames_seen() const { return frames_; }
+    // After finish(): what the pass keeps for scenes_at_sensitivity.
+    const DetectionRecord& record() const { return record_; }
 
 private:
     CutEvents events();
@@ -56,6 +76,7 @@ private:
     std::optional<DissolveFinder> dissolves_;
     std::int64_t frames_ = 0;
     SceneList scenes_;
+    DetectionRecord record_;
 };
 
 }  // namespace raze::scene_detect

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
 #include <functional>
 #include <ostream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -170,13 +172,20 @@ std::function<Look(int)> panning(int seed, double dx, double dy)
     return [look = scene(seed), dx, dy](int i) { return moved(look, dx * i, dy * i); };
 }
 
-SceneList detect(const Clip& clip)
+// The scenes of a clip, and what the pass kept.
+struct Detection {
+    SceneList scenes;
+    DetectionRecord record;
+};
+
+Detection detect(const Clip& clip)
 {
     SceneDetector run;
     run.add_content_detector();
     run.add_adaptive_detector();
     for (int i = 0; i < clip.frames; ++i) run.push(paint(clip.look(i)));
-    return run.finish();
+    SceneList scenes = run.finish();
+    return {std::move(scenes), run.record()};
 }
 
 SceneList scenes(std::initializer_list<std::pair<std::int64_t, std::int64_t>> spans)
@@ -202,6 +211,8 @@ struct Row {
     SceneList expected;
 };
 
+// Each row is also decided again from the scores the pass kept, which at
+// sensitivity 1 must give the same scenes.
 TEST(SceneDetector, SyntheticSequences)
 {
     const std::vector<Row> rows = {
@@ -297,8 +308,44 @@ TEST(SceneDetector, SyntheticSequences)
          scenes({{0, 30}, {30, 60}})},
     };
     for (const Row& row : rows) {
-        EXPECT_EQ(text(detect(row.clip)), text(row.expected)) << row.name;
+        const Detection found = detect(row.clip);
+        EXPECT_EQ(text(found.scenes), text(row.expected)) << row.name;
+        EXPECT_EQ(text(scenes_at_sensitivity(found.record, 1.0)), text(found.scenes)) << row.name;
+        EXPECT_EQ(found.record.frames.size(), static_cast<std::size_t>(row.clip.frames));
     }
+}
+
+// Cuts of growing strength in a slow pan: shot k leans further from the
+// first scene toward another. A lower sensitivity keeps only some of the
+// cuts, a higher one every cut a lower one finds and more.
+TEST(SceneDetector, SensitivityNarrowsOrWidensTheCutsFoundFromKeptScores)
+{
+    const Clip clip{[](int i) {
+                        const double lean[] = {0.0, 0.12, 0.2, 0.3, 0.45, 0.7, 1.0};
+                        const int shot = i / 20;
+                        const Look look = blend(scene(1), scene(shot + 2), lean[shot]);
+                        return moved(look, 0.7 * i, 0.2 * i);
+                    },
+                    140};
+    const DetectionRecord record = detect(clip).record;
+    std::vector<std::set<std::int64_t>> found;
+    for (const double sensitivity : {MIN_SENSITIVITY, 0.7, 1.0, 1.4, MAX_SENSITIVITY}) {
+        std::set<std::int64_t> cuts;
+        for (const Transition& t :
+             cuts_at_sensitivity(record.frames, record.options, record.rules, sensitivity)) {
+            cuts.insert(t.first);
+        }
+        found.push_back(cuts);
+    }
+    for (std::size_t i = 1; i < found.size(); ++i) {
+        EXPECT_TRUE(std::includes(found[i].begin(), found[i].end(), found[i - 1].begin(),
+                                  found[i - 1].end()))
+            << i;
+    }
+    EXPECT_LT(found.front().size(), found[2].size());
+    EXPECT_LT(found[2].size(), found.back().size());
+    EXPECT_THROW(scenes_at_sensitivity(record, 2.5), InvalidValueError);
+    EXPECT_THROW(scenes_at_sensitivity(record, 0.0), InvalidValueError);
 }
 
 TEST(SceneDetector, NoFramesNoScenes)
