@@ -23,22 +23,47 @@ constexpr std::size_t RING = 2 * LOOKAHEAD + 2;
 
 namespace {
 
-// Whether frame `i` repeats the frame before as part of a cadence: it does
-// not change, and neither does at most one frame next to it, between frames
-// that do (2:2, 3:2 and 4:1 patterns). Longer runs are a still picture, whose
-// calm is real. Only frames before `end` are looked at.
-bool cadence_repeat(std::span<const FrameScores> scores, std::int64_t i, std::int64_t end,
-                    const DetectorOptions& options)
+// Repeats come in short runs: a cadence repeats a frame up to three times
+// more (a film's own 2:1 pattern carried again at 2:2), a still picture for
+// longer.
+constexpr std::int64_t MAX_REPEAT_RUN = 4;
+
+// The run of frames that do not change (luma under repeat_level) around
+// frame `i`, when it is at most MAX_REPEAT_RUN long and frames that change
+// bound it on both sides before `end`; otherwise nothing.
+std::optional<std::pair<std::int64_t, std::int64_t>>
+short_still_run(std::span<const FrameScores> scores, std::int64_t i, std::int64_t end,
+                const DetectorOptions& options)
 {
     const auto still = [&](std::int64_t j) {
         return scores[static_cast<std::size_t>(j)].luma < options.repeat_level;
     };
-    if (!still(i)) return false;
+    if (!still(i)) return std::nullopt;
     std::int64_t first = i;
     std::int64_t last = i;
-    while (first > 1 && still(first - 1) && last - first < 2) --first;
-    while (last + 1 < end && still(last + 1) && last - first < 2) ++last;
-    return last - first < 2 && first > 1 && last + 1 < end;
+    while (first > 1 && still(first - 1) && last - first < MAX_REPEAT_RUN) --first;
+    while (last + 1 < end && still(last + 1) && last - first < MAX_REPEAT_RUN) ++last;
+    if (last - first >= MAX_REPEAT_RUN || first <= 1 || last + 1 >= end) return std::nullopt;
+    return std::pair{first, last};
+}
+
+// Whether frame `i` repeats the frame before as part of a cadence: it is in a
+// short still run, and another one lies within MAX_CUT_REACH of it. A cadence
+// is periodic (2:2, 3:2, 4:1 and their compounds); a short shot of a still
+// picture between two cuts is one run alone, whose calm is real. Only frames
+// before `end` are looked at.
+bool cadence_repeat(std::span<const FrameScores> scores, std::int64_t i, std::int64_t end,
+                    const DetectorOptions& options)
+{
+    const auto run = short_still_run(scores, i, end, options);
+    if (!run) return false;
+    const std::int64_t from = std::max<std::int64_t>(1, run->first - MAX_CUT_REACH);
+    const std::int64_t to = std::min(end, run->second + MAX_CUT_REACH + 1);
+    for (std::int64_t j = from; j < to; ++j) {
+        if (j >= run->first && j <= run->second) continue;
+        if (short_still_run(scores, j, end, options)) return true;
+    }
+    return false;
 }
 
 }  // namespace

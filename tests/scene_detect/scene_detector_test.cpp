@@ -96,10 +96,12 @@ Look brightened(const Look& look, double offset)
 }
 
 // Archival film carried at a higher rate: each real frame shown twice, the
-// real frames flickering by some 10 levels and the camera panning.
-Look film(int seed, int frame)
+// real frames flickering by some 10 levels and the camera panning. With
+// `own_repeats` the film repeats every third frame itself before that, so
+// that up to three frames in a row repeat.
+Look film(int seed, int frame, bool own_repeats = false)
 {
-    const int real = frame / 2;
+    const int real = own_repeats ? 2 * (frame / 2) / 3 : frame / 2;
     const double flicker = 6 * std::sin(2.9 * real) + 4 * std::sin(1.3 * real + 0.5);
     return brightened(moved(scene(seed), 0.6 * real, 0.2 * real), flicker);
 }
@@ -303,6 +305,9 @@ TEST(SceneDetector, SyntheticSequences)
           },
           90},
          scenes({{0, 20}, {20, 90}})},
+        {"film with a compound cadence (its own repeats shown twice) and a cut",
+         {[](int i) { return film(i < 48 ? 1 : 2, i, true); }, 96},
+         scenes({{0, 48}, {48, 96}})},
         {"a jump cut: the same scene, its shapes moved",
          {[](int i) { return i < 30 ? scene(1) : moved(scene(1), 9, 4); }, 60},
          scenes({{0, 30}, {30, 60}})},
