@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <type_traits>
 
 #include "base/text.h"
@@ -117,7 +118,65 @@ std::vector<std::int64_t> _grid_positions(const std::vector<std::optional<std::i
 }
 
 namespace {
+
 std::atomic<std::int64_t> decoded_frames{0};
+
+// Moves edits from decoded frames to their positions on `grid` (see
+// _grid_positions); none when the grid is empty.
+void place_on_grid(std::vector<base::Edit>& edits, const std::vector<std::int64_t>& grid)
+{
+    if (grid.empty()) return;
+    // Scene bounds count decoded frames, from 0 to the number decoded.
+    const auto place = [&](std::int64_t frame) {
+        return grid[static_cast<std::size_t>(
+            std::clamp<std::int64_t>(frame, 0, static_cast<std::int64_t>(grid.size()) - 1))];
+    };
+    for (auto& edit : edits) {
+        edit.start_frame = place(edit.start_frame);
+        edit.end_frame = place(edit.end_frame);
+    }
+}
+
+// What the review keeps of a pass: the cut strength of every frame, placed
+// as the edits are, and the edits at any sensitivity decided again from the
+// kept scores. A cut's score is its strength; a dissolve, kept as found,
+// scores 1.
+DetectionTrace trace_of(const scene_detect::DetectionRecord& pass, double fps,
+                        const std::vector<std::int64_t>& grid)
+{
+    auto record = std::make_shared<const scene_detect::DetectionRecord>(pass);
+    std::vector<float> by_frame(record->frames.size());
+    for (std::size_t i = 0; i < by_frame.size(); ++i) {
+        by_frame[i] = static_cast<float>(scene_detect::cut_strength(
+            record->frames, static_cast<std::int64_t>(i), record->options, record->rules));
+    }
+    DetectionTrace trace;
+    if (grid.empty()) {
+        trace.strength = by_frame;
+    } else {
+        trace.strength.assign(static_cast<std::size_t>(grid.back()), 0.0f);
+        for (std::size_t i = 0; i < by_frame.size() && grid[i] < grid.back(); ++i) {
+            float& at = trace.strength[static_cast<std::size_t>(grid[i])];
+            at = std::max(at, by_frame[i]);
+        }
+    }
+    trace.edits_at = [record, fps, grid, by_frame = std::move(by_frame)](double sensitivity) {
+        std::vector<base::Edit> edits =
+            edits_from_scenes(scene_detect::scenes_at_sensitivity(*record, sensitivity), fps);
+        std::vector<ScoredEdit> scored;
+        for (const base::Edit& edit : edits) {
+            const auto frame = static_cast<std::size_t>(edit.start_frame);
+            scored.push_back({edit, edit.kind == "hard" && frame < by_frame.size()
+                                        ? static_cast<double>(by_frame[frame])
+                                        : 1.0});
+        }
+        place_on_grid(edits, grid);
+        for (std::size_t i = 0; i < edits.size(); ++i) scored[i].edit = edits[i];
+        return scored;
+    };
+    return trace;
+}
+
 }  // namespace
 
 std::int64_t _decoded_frames()
@@ -154,19 +213,12 @@ CutDetection detect_cuts(const std::string& video_path, double threshold,
 
     CutDetection found{edits_from_scenes(run.scene_list(), fps), run.frames_seen()};
     const auto grid = _grid_positions(times, video.time_base(), rate, grid_rate.value_or(rate));
-    if (!grid.empty()) {
-        // Scene bounds count decoded frames, from 0 to the number decoded.
-        const auto place = [&](std::int64_t frame) {
-            return grid[static_cast<std::size_t>(
-                std::clamp<std::int64_t>(frame, 0, static_cast<std::int64_t>(times.size())))];
-        };
-        for (auto& edit : found.edits) {
-            edit.start_frame = place(edit.start_frame);
-            edit.end_frame = place(edit.end_frame);
-        }
-        found.frame_count = grid.back();
+    place_on_grid(found.edits, grid);
+    if (!grid.empty()) found.frame_count = grid.back();
+    if (capture) {
+        capture->grid = grid;
+        capture->trace = trace_of(run.record(), fps, grid);
     }
-    if (capture) capture->grid = grid;
     return found;
 }
 

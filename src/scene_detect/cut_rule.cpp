@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <functional>
+#include <limits>
 
 #include <fmt/core.h>
 
@@ -108,70 +109,70 @@ double adaptive_ratio(std::span<const FrameScores> scores, std::int64_t frame,
 
 namespace {
 
-// Which rules frame `frame` passes before the vetoes: on luma (the content
-// and the adaptive rule), on the picture's statistics (colour layout or tones).
-struct Passes {
-    bool luma = false;
-    bool layout = false;
+// How many times `value` holds `need`; a need of 0 is always met.
+double share(double value, double need)
+{
+    return need > 0.0 ? value / need : std::numeric_limits<double>::infinity();
+}
+
+// How strongly frame `frame` passes the rules before the vetoes (1 is just
+// enough), on luma (the content and the adaptive rule) and on the picture's
+// statistics (colour layout or tones). Each rule asks for two things, so its
+// strength is the weaker of the two shares.
+struct Strengths {
+    double luma = 0.0;
+    double layout = 0.0;
 };
 
-Passes passes(std::span<const FrameScores> scores, std::int64_t frame,
-              const DetectorOptions& options, CutRules rules)
+Strengths strengths(std::span<const FrameScores> scores, std::int64_t frame,
+                    const DetectorOptions& options, CutRules rules)
 {
     if (frame == 0) return {};
     const FrameScores& s = scores[static_cast<std::size_t>(frame)];
     const double ratio = adaptive_ratio(scores, frame, options);
-    const bool by_content = rules.content && s.content >= options.content_threshold &&
-                            ratio >= options.content_min_ratio;
-    const bool by_adaptive = rules.adaptive && ratio >= options.adaptive_threshold &&
-                             s.luma >= options.adaptive_min_score;
+    const double by_content = rules.content ? std::min(share(s.content, options.content_threshold),
+                                                       share(ratio, options.content_min_ratio))
+                                            : 0.0;
+    const double by_adaptive = rules.adaptive ? std::min(share(ratio, options.adaptive_threshold),
+                                                         share(s.luma, options.adaptive_min_score))
+                                              : 0.0;
     const auto stands_out = [&](float FrameScores::*score, double least) {
-        return s.*score >= least &&
-               adaptive_ratio(scores, frame, options, score) >= options.statistics_threshold;
+        return std::min(share(s.*score, least), share(adaptive_ratio(scores, frame, options, score),
+                                                      options.statistics_threshold));
     };
-    const bool by_layout =
-        rules.adaptive && (stands_out(&FrameScores::grid, options.statistics_min_grid) ||
-                           stands_out(&FrameScores::histogram, options.statistics_min_tones));
-    return {by_content || by_adaptive, by_layout};
+    const double by_layout =
+        rules.adaptive ? std::max(stands_out(&FrameScores::grid, options.statistics_min_grid),
+                                  stands_out(&FrameScores::histogram, options.statistics_min_tones))
+                       : 0.0;
+    return {std::max(by_content, by_adaptive), by_layout};
 }
 
 }  // namespace
 
-DetectorOptions with_sensitivity(const DetectorOptions& options, double sensitivity)
+bool passes_thresholds(std::span<const FrameScores> scores, std::int64_t frame,
+                       const DetectorOptions& options, CutRules rules, double sensitivity)
 {
-    if (!(sensitivity >= MIN_SENSITIVITY && sensitivity <= MAX_SENSITIVITY)) {
-        throw InvalidValueError(fmt::format("A sensitivity of {} is outside {} to {}.", sensitivity,
-                                            MIN_SENSITIVITY, MAX_SENSITIVITY));
-    }
-    DetectorOptions scaled = options;
-    for (double DetectorOptions::*threshold :
-         {&DetectorOptions::content_threshold, &DetectorOptions::content_min_ratio,
-          &DetectorOptions::adaptive_threshold, &DetectorOptions::adaptive_min_score,
-          &DetectorOptions::statistics_threshold, &DetectorOptions::statistics_min_grid,
-          &DetectorOptions::statistics_min_tones}) {
-        scaled.*threshold /= sensitivity;
-    }
-    return scaled;
+    const Strengths p = strengths(scores, frame, options, rules);
+    return std::max(p.luma, p.layout) >= 1.0 / sensitivity;
 }
 
-bool passes_thresholds(std::span<const FrameScores> scores, std::int64_t frame,
-                       const DetectorOptions& options, CutRules rules)
+double cut_strength(std::span<const FrameScores> scores, std::int64_t frame,
+                    const DetectorOptions& options, CutRules rules)
 {
-    const Passes p = passes(scores, frame, options, rules);
-    return p.luma || p.layout;
+    Strengths p = strengths(scores, frame, options, rules);
+    const FrameScores& s = scores[static_cast<std::size_t>(frame)];
+    if (s.compensated < options.motion_veto_share * neighbour_level(scores, frame, options)) {
+        p.luma = 0.0;
+    }
+    if (s.nearest_across < options.flash_similarity * s.luma) return 0.0;
+    if (s.concentration > options.max_concentration) return 0.0;
+    return std::max(p.luma, p.layout);
 }
 
 std::optional<Transition> cut_at(std::span<const FrameScores> scores, std::int64_t frame,
-                                 const DetectorOptions& options, CutRules rules)
+                                 const DetectorOptions& options, CutRules rules, double sensitivity)
 {
-    Passes p = passes(scores, frame, options, rules);
-    const FrameScores& s = scores[static_cast<std::size_t>(frame)];
-    if (s.compensated < options.motion_veto_share * neighbour_level(scores, frame, options)) {
-        p.luma = false;
-    }
-    if (!p.luma && !p.layout) return std::nullopt;
-    if (s.nearest_across < options.flash_similarity * s.luma) return std::nullopt;
-    if (s.concentration > options.max_concentration) return std::nullopt;
+    if (cut_strength(scores, frame, options, rules) < 1.0 / sensitivity) return std::nullopt;
     const auto brightness = [&](std::int64_t i) { return scores[static_cast<std::size_t>(i)].lit; };
     const auto last = static_cast<std::int64_t>(scores.size()) - 1;
     const int quick = options.quick_fade_frames;
@@ -184,17 +185,21 @@ std::vector<Transition> cuts_at_sensitivity(std::span<const FrameScores> scores,
                                             const DetectorOptions& options, CutRules rules,
                                             double sensitivity)
 {
-    const DetectorOptions scaled = with_sensitivity(options, sensitivity);
+    if (!(sensitivity >= MIN_SENSITIVITY && sensitivity <= MAX_SENSITIVITY)) {
+        throw InvalidValueError(fmt::format("A sensitivity of {} is outside {} to {}.", sensitivity,
+                                            MIN_SENSITIVITY, MAX_SENSITIVITY));
+    }
     std::vector<Transition> cuts;
     for (std::int64_t frame = 0; frame < static_cast<std::int64_t>(scores.size()); ++frame) {
-        if (const auto cut = cut_at(scores, frame, scaled, rules)) cuts.push_back(*cut);
+        if (const auto cut = cut_at(scores, frame, options, rules, sensitivity)) {
+            cuts.push_back(*cut);
+        }
     }
     return cuts;
 }
 
 CutFinder::CutFinder(const DetectorOptions& options, CutRules rules)
-    : options_(options), loosest_(with_sensitivity(options, MAX_SENSITIVITY)), rules_(rules),
-      ring_(RING)
+    : options_(options), rules_(rules), ring_(RING)
 {
 }
 
@@ -250,7 +255,8 @@ void CutFinder::judge(bool to_end, const CutEvents& events)
 {
     const auto frames = static_cast<std::int64_t>(scores_.size());
     for (; judged_ < frames && (to_end || judged_ + LOOKAHEAD < frames); ++judged_) {
-        if (!passes_thresholds(scores_, judged_, loosest_, rules_)) continue;
+        // Vetoes are measured wherever a higher sensitivity might call a cut.
+        if (!passes_thresholds(scores_, judged_, options_, rules_, MAX_SENSITIVITY)) continue;
         const auto [before, after] = measure_vetoes(judged_);
         const FrameScores& s = scores_[static_cast<std::size_t>(judged_)];
         if (const auto cut = cut_at(scores_, judged_, options_, rules_)) {

@@ -39,7 +39,8 @@ struct FrameScores {
 };
 
 // Sensitivity multiplies how readily the cut rule calls a cut: its thresholds
-// are divided by it. 1 is the detector as configured.
+// are divided by it. 1 is the detector as configured; past MAX_SENSITIVITY
+// the vetoes would lack their evidence.
 inline constexpr double MIN_SENSITIVITY = 0.5;
 inline constexpr double MAX_SENSITIVITY = 2.0;
 
@@ -70,33 +71,36 @@ double adaptive_ratio(std::span<const FrameScores> scores, std::int64_t frame,
                       const DetectorOptions& options,
                       float FrameScores::*score = &FrameScores::luma);
 
-// `options` with the cut thresholds (content_threshold, content_min_ratio,
-// adaptive_threshold, adaptive_min_score, statistics_threshold,
-// statistics_min_grid, statistics_min_tones) divided by `sensitivity`; the
-// vetoes stay, so a higher sensitivity finds every cut a lower one finds.
-// Throws InvalidValueError outside MIN_SENSITIVITY..MAX_SENSITIVITY.
-DetectorOptions with_sensitivity(const DetectorOptions& options, double sensitivity);
-
-// Whether frame `frame` passes the thresholds of the rules that take part.
+// Whether frame `frame` passes the thresholds of the rules that take part,
+// divided by `sensitivity` (before the vetoes).
 bool passes_thresholds(std::span<const FrameScores> scores, std::int64_t frame,
-                       const DetectorOptions& options, CutRules rules);
+                       const DetectorOptions& options, CutRules rules, double sensitivity = 1.0);
 
-// The cut at `frame`, judged from the scores of the frames so far: it passes
-// the thresholds; no frame shortly before it looks like one shortly after it
-// (the picture was only interrupted: a flash, lightning); the change is not
-// concentrated in a quarter of the picture (a caption, a logo appearing); and
-// a cut found on luma alone is not motion: moving blocks of the frame before
+// How strongly frame `frame` stands as a cut, judged from the scores of the
+// frames so far: how many times it holds what the rules ask of it (the
+// weaker of each rule's two demands, the stronger rule), so that at
+// sensitivity s it is a cut when its strength is at least 1 / s. 0 when a
+// veto rules it out: a frame shortly before it looks like one shortly after
+// it (the picture was only interrupted: a flash, lightning); the change is
+// concentrated in a quarter of the picture (a caption, a logo appearing). On
+// luma alone it must also not be motion: moving blocks of the frame before
 // leaves more change than the neighbours show by motion_veto_share (a head
-// turning fast is a large luma step, but a step that motion explains).
-// The cut is marked as going from or into black when black is within a quick
-// fade of it. Frames up to MAX_CUT_REACH after `frame` must be in `scores`
-// where the video has them.
-std::optional<Transition> cut_at(std::span<const FrameScores> scores, std::int64_t frame,
-                                 const DetectorOptions& options, CutRules rules);
+// turning fast is a large luma step, but a step that motion explains). The
+// vetoes do not depend on the sensitivity, so a higher one finds every cut a
+// lower one finds. Frames up to MAX_CUT_REACH after `frame` must be in
+// `scores` where the video has them.
+double cut_strength(std::span<const FrameScores> scores, std::int64_t frame,
+                    const DetectorOptions& options, CutRules rules);
 
-// Every cut over the scores of a whole pass, as cut_at decides it with
-// with_sensitivity(options, sensitivity). At sensitivity 1 these are the cuts
-// the pass found.
+// The cut at `frame` at `sensitivity`, marked as going from or into black
+// when black is within a quick fade of it.
+std::optional<Transition> cut_at(std::span<const FrameScores> scores, std::int64_t frame,
+                                 const DetectorOptions& options, CutRules rules,
+                                 double sensitivity = 1.0);
+
+// Every cut over the scores of a whole pass at `sensitivity`. At 1 these are
+// the cuts the pass found. InvalidValueError outside MIN_SENSITIVITY to
+// MAX_SENSITIVITY.
 std::vector<Transition> cuts_at_sensitivity(std::span<const FrameScores> scores,
                                             const DetectorOptions& options, CutRules rules,
                                             double sensitivity);
@@ -131,7 +135,6 @@ private:
     std::pair<std::int64_t, std::int64_t> measure_vetoes(std::int64_t frame);
 
     DetectorOptions options_;
-    DetectorOptions loosest_;  // at MAX_SENSITIVITY: whose frames get vetoes measured
     CutRules rules_;
     std::vector<FrameFeatures> ring_;  // features of the latest frames
     std::vector<FrameScores> scores_;  // one per frame added

@@ -31,7 +31,7 @@ struct DetectionRecord {
 };
 
 // The scenes of a pass decided again at `sensitivity` (MIN_SENSITIVITY to
-// MAX_SENSITIVITY, see with_sensitivity): at 1 exactly the scenes the pass
+// MAX_SENSITIVITY, see cut_strength): at 1 exactly the scenes the pass
 // gave; higher finds every cut a lower one finds, and more. A pure function of
 // its arguments.
 SceneList scenes_at_sensitivity(const DetectionRecord& record, double sensitivity);

@@ -13,6 +13,7 @@
 #include "errors/errors.h"
 #include "pipeline/cut_detect.h"
 #include "pipeline/cut_detect_internal.h"
+#include "pipeline/pass_capture.h"
 #include "test_support.h"
 
 namespace raze::pipeline {
@@ -371,6 +372,29 @@ TEST_F(CutDetectClip, FindsTheExactEdits)
     const auto found = detect_cuts(clip().string());
     EXPECT_EQ(found.edits, expected);
     EXPECT_EQ(found.frame_count, FRAMES);
+}
+
+// The pass keeps what finds its edits again at another sensitivity, without
+// decoding: at 1 the run's own edits, each cut scoring at least 1.
+TEST_F(CutDetectClip, KeptScoresFindTheEditsAgainWithoutDecoding)
+{
+    PassCapture capture;
+    const auto found =
+        detect_cuts(clip().string(), base::CONTENT_DETECTOR_THRESHOLD, {}, std::nullopt, &capture);
+    ASSERT_TRUE(capture.trace.edits_at);
+    EXPECT_EQ(capture.trace.strength.size(), static_cast<std::size_t>(FRAMES));
+    const std::int64_t decoded = _decoded_frames();
+    std::vector<Edit> again;
+    for (const ScoredEdit& scored : capture.trace.edits_at(1.0)) {
+        again.push_back(scored.edit);
+        if (scored.edit.kind == "hard") {
+            EXPECT_GE(scored.score, 1.0) << scored.edit.start_frame;
+        }
+    }
+    EXPECT_EQ(again, found.edits);
+    EXPECT_GE(capture.trace.edits_at(2.0).size(), found.edits.size());
+    EXPECT_LE(capture.trace.edits_at(0.5).size(), found.edits.size());
+    EXPECT_EQ(_decoded_frames(), decoded);
 }
 
 TEST_F(CutDetectClip, ReportsEveryFrameOnceAndNeverAfterReturning)
