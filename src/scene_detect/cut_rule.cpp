@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <functional>
 
 #include "scene_detect/motion.h"
@@ -135,8 +136,45 @@ std::optional<Transition> cut_at(std::span<const FrameScores> scores, std::int64
                       reaches_black(frame, 1, quick, 0, last, options, brightness)};
 }
 
+double cut_strength(std::span<const FrameScores> scores, std::int64_t frame,
+                    const DetectorOptions& options, CutRules rules)
+{
+    const auto passes_at = [&](double sensitivity) {
+        return passes_thresholds(scores, frame, at_sensitivity(options, sensitivity), rules);
+    };
+    if (!passes_at(MAX_SENSITIVITY)) return 0.0;
+    if (passes_at(MIN_SENSITIVITY)) return MAX_SENSITIVITY;
+    // Passing is monotonic in the sensitivity: halve the interval, in ratio,
+    // to a few parts in a thousand.
+    double low = MIN_SENSITIVITY;   // fails here
+    double high = MAX_SENSITIVITY;  // passes here
+    for (int i = 0; i < 12; ++i) {
+        const double middle = std::sqrt(low * high);
+        (passes_at(middle) ? high : low) = middle;
+    }
+    return 1.0 / high;
+}
+
+std::vector<Transition> cuts_at_sensitivity(std::span<const FrameScores> scores,
+                                            const DetectorOptions& options, CutRules rules,
+                                            double sensitivity)
+{
+    const DetectorOptions eased = at_sensitivity(options, sensitivity);
+    const auto frames = static_cast<std::int64_t>(scores.size());
+    std::vector<Transition> cuts;
+    for (std::int64_t frame = 0; frame < frames; ++frame) {
+        // The scores the pass had when it judged the frame.
+        const auto known =
+            scores.first(static_cast<std::size_t>(std::min(frames, frame + LOOKAHEAD + 1)));
+        if (!passes_thresholds(known, frame, eased, rules)) continue;
+        if (const auto cut = cut_at(known, frame, eased, rules)) cuts.push_back(*cut);
+    }
+    return cuts;
+}
+
 CutFinder::CutFinder(const DetectorOptions& options, CutRules rules)
-    : options_(options), rules_(rules), ring_(RING)
+    : options_(options), loosest_(at_sensitivity(options, options.review_sensitivity)),
+      rules_(rules), ring_(RING)
 {
 }
 
@@ -191,8 +229,10 @@ void CutFinder::judge(bool to_end, const CutEvents& events)
 {
     const auto frames = static_cast<std::int64_t>(scores_.size());
     for (; judged_ < frames && (to_end || judged_ + LOOKAHEAD < frames); ++judged_) {
-        if (!passes_thresholds(scores_, judged_, options_, rules_)) continue;
+        if (!passes_thresholds(scores_, judged_, loosest_, rules_)) continue;
         const auto [before, after] = measure_vetoes(judged_);
+        // Measured only for finding the cuts again at a looser sensitivity.
+        if (!passes_thresholds(scores_, judged_, options_, rules_)) continue;
         const FrameScores& s = scores_[static_cast<std::size_t>(judged_)];
         if (const auto cut = cut_at(scores_, judged_, options_, rules_)) {
             cuts_.push_back(*cut);

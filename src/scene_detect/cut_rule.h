@@ -79,6 +79,22 @@ bool passes_thresholds(std::span<const FrameScores> scores, std::int64_t frame,
 std::optional<Transition> cut_at(std::span<const FrameScores> scores, std::int64_t frame,
                                  const DetectorOptions& options, CutRules rules);
 
+// How strongly frame `frame` reads as a cut before the vetoes: the inverse
+// of the least sensitivity (at_sensitivity) at which it passes the
+// thresholds, so 1 just passes the rule as set and 2 passes it already at
+// sensitivity 0.5. MAX_SENSITIVITY for a frame that passes even the strictest
+// sensitivity, 0 for one that passes not even the loosest.
+double cut_strength(std::span<const FrameScores> scores, std::int64_t frame,
+                    const DetectorOptions& options, CutRules rules);
+
+// The cuts that the rule finds in a pass's scores at `sensitivity`, judged
+// frame by frame as the pass judged them: at 1, the pass's own cuts. The
+// vetoes are those the pass measured, so that a frame that passes the
+// thresholds only beyond the pass's review_sensitivity goes unvetoed.
+std::vector<Transition> cuts_at_sensitivity(std::span<const FrameScores> scores,
+                                            const DetectorOptions& options, CutRules rules,
+                                            double sensitivity);
+
 // What the cut rule tells the dissolve finder as it goes: a cut at a frame,
 // and frames [first, last) that only interrupted the picture (a flash), which
 // a dissolve's fit leaves out.
@@ -109,6 +125,7 @@ private:
     std::pair<std::int64_t, std::int64_t> measure_vetoes(std::int64_t frame);
 
     DetectorOptions options_;
+    DetectorOptions loosest_;  // at review_sensitivity: which frames get their vetoes measured
     CutRules rules_;
     std::vector<FrameFeatures> ring_;  // features of the latest frames
     std::vector<FrameScores> scores_;  // one per frame added

@@ -26,6 +26,7 @@ struct DetectorOptions {
     double motion_veto_share = 1.0;
     int cut_motion_block = 8;
     int cut_motion_reach_divisor = 10;
+    double review_sensitivity = 1.0;
 
     // Black and fades.
     double black_level = 24.0;
@@ -101,6 +102,9 @@ inline constexpr OptionRange DETECTOR_OPTIONS[] = {
      "side (pixels of the analysis picture) of the blocks moved to test a luma cut for motion"},
     {"cut_motion_reach_divisor", &DetectorOptions::cut_motion_reach_divisor, 2, 64,
      "for that test blocks move by up to the picture's width divided by this"},
+    {"review_sensitivity", &DetectorOptions::review_sensitivity, 1, 4,
+     "loosest sensitivity at which the cuts may be found again from the pass's scores: frames "
+     "that pass its thresholds are measured for the vetoes too"},
     {"black_level", &DetectorOptions::black_level, 0, 255,
      "level under which no colour channel of a grid cell may be for a black frame"},
     {"quick_fade_frames", &DetectorOptions::quick_fade_frames, 0, MAX_CUT_REACH,
@@ -141,5 +145,16 @@ inline constexpr OptionRange DETECTOR_OPTIONS[] = {
 
 // Throws InvalidValueError naming the first option outside its range.
 void check_options(const DetectorOptions& options);
+
+// Sensitivities at which the cut rule can be asked to judge: 1 is the rule as
+// the options set it.
+inline constexpr double MIN_SENSITIVITY = 0.25;
+inline constexpr double MAX_SENSITIVITY = 4.0;
+
+// The options with the cut rule's thresholds eased by `sensitivity` above 1
+// and raised below it: each least amount divided by it, each ratio's excess
+// over 1 divided by it (a ratio at or under 1 would take frames that stand
+// out from nothing). 1 gives the options unchanged.
+DetectorOptions at_sensitivity(const DetectorOptions& options, double sensitivity);
 
 }  // namespace raze::scene_detect

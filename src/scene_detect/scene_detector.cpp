@@ -47,8 +47,22 @@ const SceneList& SceneDetector::finish()
         return scenes_;
     }
     cuts_->judge(true, events());
-    scenes_ = scenes_from_transitions(cuts_->cuts(), dissolves_->finish(), frames_);
+    dissolves_found_ = dissolves_->finish();
+    scenes_ = scenes_from_transitions(cuts_->cuts(), dissolves_found_, frames_);
     return scenes_;
+}
+
+DetectionRecord SceneDetector::record() const
+{
+    return {options_, rules_, cuts_ ? cuts_->scores() : std::vector<FrameScores>{},
+            dissolves_found_};
+}
+
+SceneList scenes_at_sensitivity(const DetectionRecord& record, double sensitivity)
+{
+    return scenes_from_transitions(
+        cuts_at_sensitivity(record.scores, record.options, record.rules, sensitivity),
+        record.dissolves, static_cast<std::int64_t>(record.scores.size()));
 }
 
 void SceneDetector::detect(FrameSource& video, const FrameCallback& callback)

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include "base/config.h"
 #include "scene_detect/cut_rule.h"
@@ -17,6 +18,21 @@
 // The cut rule (cut_rule.h) and the dissolve finder (dissolves.h) see every
 // frame in one pass; scene assembly (scene_assembly.h) joins their findings.
 namespace raze::scene_detect {
+
+// What a pass leaves for finding its scenes again at another sensitivity
+// without decoding: the cut rule's per-frame scores and settings, and the
+// dissolves found.
+struct DetectionRecord {
+    DetectorOptions options;
+    CutRules rules;
+    std::vector<FrameScores> scores;
+    std::vector<Transition> dissolves;
+};
+
+// The scenes of a pass found again at `sensitivity` (at_sensitivity): the
+// cuts the cut rule finds there with the dissolves the pass found; at 1 the
+// pass's own scene list.
+SceneList scenes_at_sensitivity(const DetectionRecord& record, double sensitivity);
 
 // Called for each decoded frame with its analysis picture and position.
 using FrameCallback = std::function<void(const Picture& picture, const Position& position)>;
@@ -46,6 +62,10 @@ public:
 
     std::int64_t frames_seen() const { return frames_; }
 
+    // After finish(): what the pass leaves for scenes_at_sensitivity. Set
+    // review_sensitivity in the options to the loosest sensitivity wanted.
+    DetectionRecord record() const;
+
 private:
     CutEvents events();
 
@@ -54,6 +74,7 @@ private:
     // Made at the first frame, once the detectors are known.
     std::optional<CutFinder> cuts_;
     std::optional<DissolveFinder> dissolves_;
+    std::vector<Transition> dissolves_found_;  // once finished
     std::int64_t frames_ = 0;
     SceneList scenes_;
 };

@@ -170,13 +170,20 @@ std::function<Look(int)> panning(int seed, double dx, double dy)
     return [look = scene(seed), dx, dy](int i) { return moved(look, dx * i, dy * i); };
 }
 
-SceneList detect(const Clip& clip)
+SceneList detect(const Clip& clip, SceneDetector&& run = SceneDetector())
 {
-    SceneDetector run;
     run.add_content_detector();
     run.add_adaptive_detector();
     for (int i = 0; i < clip.frames; ++i) run.push(paint(clip.look(i)));
     return run.finish();
+}
+
+// A pass that keeps what finding its cuts again up to sensitivity 2 needs.
+DetectorOptions for_review()
+{
+    DetectorOptions options;
+    options.review_sensitivity = 2.0;
+    return options;
 }
 
 SceneList scenes(std::initializer_list<std::pair<std::int64_t, std::int64_t>> spans)
@@ -298,7 +305,45 @@ TEST(SceneDetector, SyntheticSequences)
     };
     for (const Row& row : rows) {
         EXPECT_EQ(text(detect(row.clip)), text(row.expected)) << row.name;
+        // Kept for a review, the pass finds the same, and so does finding
+        // its scenes again at sensitivity 1.
+        SceneDetector run(for_review());
+        EXPECT_EQ(text(detect(row.clip, std::move(run))), text(row.expected))
+            << row.name << ", kept for a review";
+        EXPECT_EQ(text(scenes_at_sensitivity(run.record(), 1.0)), text(row.expected))
+            << row.name << ", found again";
     }
+}
+
+TEST(SceneDetector, ASensitivityEasesOrTightensTheCutRuleWithoutAnotherPass)
+{
+    // A clear cut at 30, and at 60 a cut to the same picture 1.6 levels
+    // brighter: under the least luma change of a cut, but standing out from
+    // still neighbours.
+    const Clip clip{[](int i) {
+                        return i < 30 ? scene(1) : i < 60 ? scene(2) : brightened(scene(2), 1.6);
+                    },
+                    90};
+    SceneDetector run(for_review());
+    EXPECT_EQ(text(detect(clip, std::move(run))), text(scenes({{0, 30}, {30, 90}})));
+    const DetectionRecord record = run.record();
+    EXPECT_EQ(text(scenes_at_sensitivity(record, 2.0)),
+              text(scenes({{0, 30}, {30, 60}, {60, 90}})));
+    EXPECT_EQ(text(scenes_at_sensitivity(record, 0.5)), text(scenes({{0, 30}, {30, 90}})));
+
+    const auto strength = [&](std::int64_t frame) {
+        return cut_strength(record.scores, frame, record.options, record.rules);
+    };
+    EXPECT_GT(strength(30), 2.0);
+    EXPECT_LT(strength(60), 1.0);
+    EXPECT_GT(strength(60), 0.5);
+    EXPECT_EQ(strength(45), 0.0);
+    // The weak cut comes in at the sensitivity its strength gives.
+    const auto cuts = [&](double sensitivity) {
+        return cuts_at_sensitivity(record.scores, record.options, record.rules, sensitivity).size();
+    };
+    EXPECT_EQ(cuts(0.99 / strength(60)), 1u);
+    EXPECT_EQ(cuts(1.01 / strength(60)), 2u);
 }
 
 TEST(SceneDetector, NoFramesNoScenes)
