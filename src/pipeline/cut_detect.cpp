@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <type_traits>
 
 #include "base/text.h"
@@ -130,12 +131,63 @@ void _count_decoded_frames(std::int64_t frames)
     decoded_frames += frames;
 }
 
+namespace {
+
+// An edit's frames moved from decoded frames to their places on the grid (see
+// _grid_positions), when there is one.
+void place_on_grid(base::Edit& edit, const std::vector<std::int64_t>& grid)
+{
+    if (grid.empty()) return;
+    // Scene bounds count decoded frames, from 0 to the number decoded.
+    const auto last = static_cast<std::int64_t>(grid.size()) - 1;
+    const auto place = [&](std::int64_t frame) {
+        return grid[static_cast<std::size_t>(std::clamp<std::int64_t>(frame, 0, last))];
+    };
+    edit.start_frame = place(edit.start_frame);
+    edit.end_frame = place(edit.end_frame);
+}
+
+// What a review needs of the detector's pass: the strength of every frame as
+// a cut, and the edits found again at any sensitivity, placed and scored as
+// the run's are.
+DetectionTrace trace_of(std::shared_ptr<const scene_detect::DetectionRecord> record, double fps,
+                        std::vector<std::int64_t> grid)
+{
+    const auto strength = [record](std::int64_t frame) {
+        return scene_detect::cut_strength(record->scores, frame, record->options, record->rules);
+    };
+    DetectionTrace trace;
+    const auto frames = static_cast<std::int64_t>(record->scores.size());
+    trace.strength.reserve(record->scores.size());
+    for (std::int64_t frame = 0; frame < frames; ++frame) {
+        trace.strength.push_back(static_cast<float>(strength(frame)));
+    }
+    trace.edits_at = [record, fps, grid = std::move(grid), strength](double sensitivity) {
+        std::vector<ScoredEdit> scored;
+        for (base::Edit& edit :
+             edits_from_scenes(scene_detect::scenes_at_sensitivity(*record, sensitivity), fps)) {
+            std::optional<double> score;
+            if (edit.kind == "hard") score = strength(edit.start_frame);
+            place_on_grid(edit, grid);
+            scored.push_back({std::move(edit), score});
+        }
+        return scored;
+    };
+    return trace;
+}
+
+}  // namespace
+
 CutDetection detect_cuts(const std::string& video_path, double threshold,
                          const CutProgressFn& on_progress, std::optional<base::Rational> grid_rate,
                          PassCapture* capture)
 {
     scene_detect::FrameSource video(video_path);
-    scene_detect::SceneDetector run;
+    // A pass kept for a review measures what finding its cuts again at the
+    // review's loosest sensitivity takes.
+    scene_detect::DetectorOptions options;
+    if (capture) options.review_sensitivity = REVIEW_MAX_SENSITIVITY;
+    scene_detect::SceneDetector run(options);
     run.add_content_detector(threshold);
     run.add_adaptive_detector();
     const auto rate = video.frame_rate();
@@ -154,19 +206,13 @@ CutDetection detect_cuts(const std::string& video_path, double threshold,
 
     CutDetection found{edits_from_scenes(run.scene_list(), fps), run.frames_seen()};
     const auto grid = _grid_positions(times, video.time_base(), rate, grid_rate.value_or(rate));
-    if (!grid.empty()) {
-        // Scene bounds count decoded frames, from 0 to the number decoded.
-        const auto place = [&](std::int64_t frame) {
-            return grid[static_cast<std::size_t>(
-                std::clamp<std::int64_t>(frame, 0, static_cast<std::int64_t>(times.size())))];
-        };
-        for (auto& edit : found.edits) {
-            edit.start_frame = place(edit.start_frame);
-            edit.end_frame = place(edit.end_frame);
-        }
-        found.frame_count = grid.back();
+    for (auto& edit : found.edits) place_on_grid(edit, grid);
+    if (!grid.empty()) found.frame_count = grid.back();
+    if (capture) {
+        capture->grid = grid;
+        capture->trace = trace_of(
+            std::make_shared<const scene_detect::DetectionRecord>(run.record()), fps, grid);
     }
-    if (capture) capture->grid = grid;
     return found;
 }
 
