@@ -1,5 +1,6 @@
 #include "gui/review_panel.h"
 
+#include <cmath>
 #include <exception>
 #include <utility>
 #include <variant>
@@ -49,7 +50,9 @@ ReviewPanel::ReviewPanel(QWidget* parent) : QFrame(parent)
     auto* sensitivity_row = new QHBoxLayout;
     auto* sensitivity_label = new QLabel(QStringLiteral("Sensitivity"));
     _sensitivity = new QSlider(Qt::Horizontal);
-    _sensitivity->setRange(SENSITIVITY_MIN, SENSITIVITY_MAX);
+    // In hundredths.
+    _sensitivity->setRange(static_cast<int>(std::lround(pipeline::REVIEW_MIN_SENSITIVITY * 100)),
+                           static_cast<int>(std::lround(pipeline::REVIEW_MAX_SENSITIVITY * 100)));
     _sensitivity->setSingleStep(5);
     _sensitivity->setPageStep(25);
     _sensitivity->setValue(100);

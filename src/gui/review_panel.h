@@ -74,8 +74,4 @@ private:
     QPointer<QThread> _export_thread;
 };
 
-// "Sensitivity" from the slider's percent: 50 to 200 for 0.5 to 2.
-inline constexpr int SENSITIVITY_MIN = 50;
-inline constexpr int SENSITIVITY_MAX = 200;
-
 }  // namespace raze::gui
