@@ -250,7 +250,6 @@ void ReviewPanel::on_export()
                            counted(written->track_names.size(), "track", "tracks") +
                            QStringLiteral(" written to\n") + qstr(written->output_path),
                        GREEN_OK);
-            emit exported(*written);
         } else {
             set_status(QStringLiteral("✗  Failed: ") + std::get<QString>(thread->outcome), RED);
         }

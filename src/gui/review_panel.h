@@ -8,7 +8,6 @@
 #include <QString>
 
 #include "pipeline/review.h"
-#include "pipeline/runner.h"
 
 class QLabel;
 class QLineEdit;
@@ -41,10 +40,6 @@ public:
     // Gives the list the keyboard: arrows move through it, space ticks.
     void focus_list();
     const std::shared_ptr<pipeline::Review>& review() const { return _review; }
-
-signals:
-    // Export again has written the AAF.
-    void exported(const raze::pipeline::SpotResults& results);
 
 private:
     friend class ReviewPanelTest;  // the tests reach the controls a user reaches
