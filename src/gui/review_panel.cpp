@@ -1,5 +1,6 @@
 #include "gui/review_panel.h"
 
+#include <cmath>
 #include <exception>
 #include <utility>
 #include <variant>
@@ -28,6 +29,32 @@ QString counted(std::size_t count, const char* one, const char* many)
     return QString::number(count) + QLatin1Char(' ') + QLatin1String(count == 1 ? one : many);
 }
 
+// Writes a review's AAF again on a thread of its own: the silent master of a
+// long reel takes a while. The outcome is read once the thread has finished.
+class ExportThread : public QThread {
+public:
+    explicit ExportThread(std::shared_ptr<const pipeline::Review> review)
+        : _review(std::move(review))
+    {
+    }
+
+    // The results as written, or the failure's message.
+    std::variant<pipeline::SpotResults, QString> outcome;
+
+protected:
+    void run() override
+    {
+        try {
+            outcome = _review->export_again();
+        } catch (const std::exception& error) {
+            outcome = QString::fromStdString(error.what());
+        }
+    }
+
+private:
+    const std::shared_ptr<const pipeline::Review> _review;
+};
+
 QString changed_text(int changed)
 {
     return changed == 0 ? QStringLiteral("none changed by hand")
@@ -49,7 +76,9 @@ ReviewPanel::ReviewPanel(QWidget* parent) : QFrame(parent)
     auto* sensitivity_row = new QHBoxLayout;
     auto* sensitivity_label = new QLabel(QStringLiteral("Sensitivity"));
     _sensitivity = new QSlider(Qt::Horizontal);
-    _sensitivity->setRange(SENSITIVITY_MIN, SENSITIVITY_MAX);
+    // In hundredths.
+    _sensitivity->setRange(static_cast<int>(std::lround(pipeline::REVIEW_MIN_SENSITIVITY * 100)),
+                           static_cast<int>(std::lround(pipeline::REVIEW_MAX_SENSITIVITY * 100)));
     _sensitivity->setSingleStep(5);
     _sensitivity->setPageStep(25);
     _sensitivity->setValue(100);
@@ -205,37 +234,27 @@ void ReviewPanel::on_toggle_kind()
 void ReviewPanel::on_export()
 {
     if (!_review || _export_thread) return;
+    // The panel stays disabled meanwhile, so nothing changes the review.
     setEnabled(false);
     set_status(QStringLiteral("Writing AAF…"), nullptr);
-    // Written on a thread of its own: the silent master of a long reel takes
-    // a while. The panel stays disabled, so nothing changes the review
-    // meanwhile.
-    using Outcome = std::variant<std::monostate, pipeline::SpotResults, QString>;
-    auto outcome = std::make_shared<Outcome>();
-    auto review = _review;
-    _export_thread = QThread::create([review, outcome] {
-        try {
-            *outcome = review->export_again();
-        } catch (const std::exception& error) {
-            *outcome = QString::fromStdString(error.what());
-        }
-    });
-    connect(_export_thread, &QThread::finished, this, [this, outcome, review] {
-        _export_thread->deleteLater();
+    const int changed = _review->changed_by_hand();
+    auto* thread = new ExportThread(_review);
+    _export_thread = thread;
+    connect(thread, &QThread::finished, this, [this, thread, changed] {
+        thread->deleteLater();
         setEnabled(true);
-        if (const auto* written = std::get_if<pipeline::SpotResults>(outcome.get())) {
+        if (const auto* written = std::get_if<pipeline::SpotResults>(&thread->outcome)) {
             set_status(QStringLiteral("✓  Exported again: ") +
                            counted(written->edits.size(), "edit", "edits") + QStringLiteral(", ") +
-                           changed_text(review->changed_by_hand()) + QStringLiteral(" · ") +
+                           changed_text(changed) + QStringLiteral(" · ") +
                            counted(written->track_names.size(), "track", "tracks") +
                            QStringLiteral(" written to\n") + qstr(written->output_path),
                        GREEN_OK);
-            emit exported(*written);
         } else {
-            set_status(QStringLiteral("✗  Failed: ") + std::get<QString>(*outcome), RED);
+            set_status(QStringLiteral("✗  Failed: ") + std::get<QString>(thread->outcome), RED);
         }
     });
-    _export_thread->start();
+    thread->start();
 }
 
 void ReviewPanel::on_current_row()

@@ -8,7 +8,6 @@
 #include <QString>
 
 #include "pipeline/review.h"
-#include "pipeline/runner.h"
 
 class QLabel;
 class QLineEdit;
@@ -42,10 +41,6 @@ public:
     void focus_list();
     const std::shared_ptr<pipeline::Review>& review() const { return _review; }
 
-signals:
-    // Export again has written the AAF.
-    void exported(const raze::pipeline::SpotResults& results);
-
 private:
     friend class ReviewPanelTest;  // the tests reach the controls a user reaches
 
@@ -73,9 +68,5 @@ private:
     QLabel* _status = nullptr;
     QPointer<QThread> _export_thread;
 };
-
-// "Sensitivity" from the slider's percent: 50 to 200 for 0.5 to 2.
-inline constexpr int SENSITIVITY_MIN = 50;
-inline constexpr int SENSITIVITY_MAX = 200;
 
 }  // namespace raze::gui

@@ -139,8 +139,8 @@ void place_on_grid(std::vector<base::Edit>& edits, const std::vector<std::int64_
 
 // What the review keeps of a pass: the cut strength of every frame, placed
 // as the edits are, and the edits at any sensitivity decided again from the
-// kept scores. A cut's score is its strength; a dissolve, kept as found,
-// scores 1.
+// kept scores. A cut's score is its strength; a dissolve, found by fitting
+// and kept as found, has none.
 DetectionTrace trace_of(const scene_detect::DetectionRecord& pass, double fps,
                         const std::vector<std::int64_t>& grid)
 {
@@ -166,9 +166,9 @@ DetectionTrace trace_of(const scene_detect::DetectionRecord& pass, double fps,
         std::vector<ScoredEdit> scored;
         for (const base::Edit& edit : edits) {
             const auto frame = static_cast<std::size_t>(edit.start_frame);
-            scored.push_back({edit, edit.kind == "hard" && frame < by_frame.size()
-                                        ? static_cast<double>(by_frame[frame])
-                                        : 1.0});
+            std::optional<double> score;
+            if (edit.kind == "hard" && frame < by_frame.size()) score = by_frame[frame];
+            scored.push_back({edit, score});
         }
         place_on_grid(edits, grid);
         for (std::size_t i = 0; i < edits.size(); ++i) scored[i].edit = edits[i];

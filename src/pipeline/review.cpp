@@ -55,7 +55,7 @@ Review::Review(SpotConfig request, SpotResults results, std::shared_ptr<const Pa
     for (const base::Edit& edit : results_.edits) {
         const auto same = std::find_if(scored.begin(), scored.end(),
                                        [&](const ScoredEdit& s) { return s.edit == edit; });
-        detected_.push_back({edit, same != scored.end() ? same->score : 0.0});
+        detected_.push_back({edit, same != scored.end() ? same->score : std::nullopt});
     }
     rebuild();
 }
@@ -187,7 +187,7 @@ void Review::rebuild()
                        ? as_cut(found.edit)
                        : found.edit;
         row.included = !unticked_.contains(found.edit.start_frame);
-        if (can_change_sensitivity()) row.score = found.score;
+        row.score = found.score;
         row.pictures = kept_pictures(row.edit);
         rows_.push_back(std::move(row));
     }

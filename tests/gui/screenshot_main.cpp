@@ -20,6 +20,8 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QUrl>
 
@@ -165,6 +167,9 @@ int main(int argc, char** argv)
         if (again == nullptr) return 1;
         QTest::mouseClick(again, Qt::LeftButton);
         QTest::qWait(1000);
+        // Down to the foot of the list, where its outcome is.
+        auto* scroll = window.findChild<QScrollArea*>();
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
         return save(window, folder, "review.png") ? 0 : 1;
     }
 

@@ -1,5 +1,6 @@
 // The review after a run from the main window, with the real pipeline: a
 // false edit and a missed one corrected in the list and written again.
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -106,6 +107,31 @@ TEST_F(WindowReviewTest, AFalseAndAMissedEditAreCorrectedAndWrittenAgain)
     ASSERT_TRUE(wait_for_outcome());
     EXPECT_EQ(test::edits_in_aaf(output.toStdString(), 1920), found);
     EXPECT_EQ(table()->model()->rowCount(), 2);
+}
+
+TEST_F(WindowReviewTest, TheSensitivityFindsTheListAgainWithoutDecoding)
+{
+    test::TempDir dir;
+    set_video(QString::fromStdString(test::make_weak_cut_video(dir.path())));
+    out_edit()->setText(QString::fromStdString((dir / "weak.aaf").string()));
+    click_go();
+    ASSERT_TRUE(wait_for_outcome());
+    const auto review = panel()->review();
+    ASSERT_EQ(table()->model()->rowCount(), 2);
+    const double weakest = std::min(*review->rows()[0].score, *review->rows()[1].score);
+
+    auto* slider = panel()->findChild<QSlider*>();
+    ASSERT_TRUE(slider->isEnabled());
+    const int stricter = static_cast<int>(std::floor(99.0 / weakest));  // in hundredths
+    ASSERT_GE(stricter, slider->minimum()) << "the weak cut is too weak";
+    const std::int64_t decoded = pipeline::_decoded_frames();
+    slider->setValue(stricter);
+    EXPECT_EQ(table()->model()->rowCount(), 1);
+    slider->setFocus();
+    QTest::keyClick(slider, Qt::Key_End);  // the loosest
+    EXPECT_EQ(review->sensitivity(), slider->maximum() / 100.0);
+    EXPECT_EQ(table()->model()->rowCount(), 2);
+    EXPECT_EQ(pipeline::_decoded_frames(), decoded);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include "errors/errors.h"
@@ -71,10 +72,9 @@ protected:
     {
         auto capture = std::make_shared<PassCapture>();
         capture->trace.edits_at = [](double sensitivity) {
-            std::vector<ScoredEdit> edits{{cut(100), 3.0 * sensitivity},
-                                          {dissolve(200, 212), 1.5 * sensitivity}};
-            if (sensitivity >= 0.8) edits.push_back({cut(300), 1.2 * sensitivity});
-            if (sensitivity >= 1.5) edits.push_back({cut(400), 0.7 * sensitivity});
+            std::vector<ScoredEdit> edits{{cut(100), 3.0}, {dissolve(200, 212), std::nullopt}};
+            if (sensitivity >= 0.8) edits.push_back({cut(300), 1.2});
+            if (sensitivity >= 1.5) edits.push_back({cut(400), 0.7});
             return edits;
         };
         return capture;
@@ -96,8 +96,8 @@ TEST_F(ReviewOfARun, RowsShowTheRunsEditsWithTimecodesAndScores)
 {
     const Review review(request(), results(), capture());
     ASSERT_EQ(review.rows().size(), 3u);
-    const std::vector<std::pair<std::string, double>> expected{
-        {"01:00:04:00", 3.0}, {"01:00:08:00", 1.5}, {"01:00:12:00", 1.2}};
+    const std::vector<std::pair<std::string, std::optional<double>>> expected{
+        {"01:00:04:00", 3.0}, {"01:00:08:00", std::nullopt}, {"01:00:12:00", 1.2}};
     for (std::size_t i = 0; i < expected.size(); ++i) {
         const ReviewRow& row = review.rows()[i];
         EXPECT_EQ(row.timecode, expected[i].first);
@@ -312,6 +312,43 @@ TEST_F(ReviewOfAClip, PicturesComeFromTheOnePassAndCorrectionsAreWrittenAgain)
               (std::vector<Edit>{cut(20), cut(50), dissolve(86, 97)}));
     EXPECT_EQ(written.edits, test::edits_in_aaf(reviewed.output_path, 1920));
     EXPECT_EQ(review.changed_by_hand(), 2);
+}
+
+// A sensitivity finds the edits again from what the pass kept: neither the
+// decoder nor the video is needed any more.
+TEST(ReviewSensitivity, FindsTheEditsAgainWithoutDecoding)
+{
+    test::TempDir dir;
+    const std::string video = test::make_weak_cut_video(dir.path());
+    const SpotConfig request{video, (dir / "weak.aaf").string(), {0}, {}, {}, {}};
+    const auto capture = std::make_shared<PassCapture>();
+    const SpotResults results = run_pipeline(request, {}, {}, capture.get());
+    ASSERT_EQ(capture->trace.strength.size(), 150u);
+    Review review(request, results, capture);
+    ASSERT_EQ(review.rows().size(), 2u);
+    const auto weakest =
+        std::min_element(review.rows().begin(), review.rows().end(),
+                         [](const ReviewRow& a, const ReviewRow& b) { return a.score < b.score; });
+    ASSERT_TRUE(weakest->score);
+    const double score = *weakest->score;
+    const std::int64_t weak_frame = weakest->edit.start_frame;
+    ASSERT_LT(1.0 / score, 0.99 * REVIEW_MAX_SENSITIVITY) << "the weak cut is not weak";
+    ASSERT_GT(1.0 / score, 1.01 * REVIEW_MIN_SENSITIVITY) << "the weak cut is too weak";
+    EXPECT_FLOAT_EQ(capture->trace.strength[static_cast<std::size_t>(weak_frame)],
+                    static_cast<float>(score));
+
+    std::filesystem::remove(video);
+    const std::int64_t decoded = _decoded_frames();
+    // Just stricter than the weak cut asks, it goes; just looser, it is back.
+    review.set_sensitivity(0.99 / score);
+    ASSERT_EQ(review.rows().size(), 1u);
+    EXPECT_NE(review.rows()[0].edit.start_frame, weak_frame);
+    review.set_sensitivity(1.01 / score);
+    EXPECT_EQ(review.rows().size(), 2u);
+    review.set_sensitivity(1.0);
+    EXPECT_EQ(review.corrected_edits(), results.edits);
+    EXPECT_EQ(_decoded_frames(), decoded);
+    for (const ReviewRow& row : review.rows()) EXPECT_TRUE(row.pictures[1].picture);
 }
 
 }  // namespace

@@ -78,6 +78,11 @@ platform_utils::ProcessResult run_python(const std::vector<std::string>& args);
 std::vector<base::Edit> edits_in_aaf(const std::filesystem::path& file,
                                      std::int64_t samples_per_frame);
 
+// A 6-second clip at 25 fps in `folder`: colour bars, a weak cut to the same
+// bars 1.5 levels brighter on average (found at sensitivity 1, gone a little
+// stricter), and a clear cut to a moving pattern. Returns its path.
+std::string make_weak_cut_video(const std::filesystem::path& folder);
+
 // The shared read-only reference data (aaf-reference/, eval-dev/).
 std::filesystem::path shared_dir();
 
