@@ -191,7 +191,14 @@ void DissolveFinder::close()
         if (interrupted(i - 1) || interrupted(i)) continue;
         if (grid_distance(grid(i - 1), grid(i)) > options_.max_step_share * change) return;
     }
-    if (moves(start - 1, end)) return;
+    if (middle_is(made_of_moved_parts, start - 1, end)) return;
+    // Ends taken past a flash next to the dissolve, whose washed-out frames
+    // hold little detail.
+    std::int64_t from = start - 1;
+    std::int64_t to = end;
+    while (from > oldest() && interrupted(from)) --from;
+    while (to < newest_ && interrupted(to)) ++to;
+    if (middle_is(sharper_than_a_blend, from, to)) return;
     // A fade to or from black may leave the last few frames of its ramp to
     // the fit's tolerance: black counts when the picture only darkens toward
     // it within the fade's own length.
@@ -241,10 +248,11 @@ void DissolveFinder::note_way_into_black(std::int64_t from)
     found_.push_back({first, first_black, false, true});
 }
 
-// Whether the frame midway between frames `a` and `b` is made of moved parts
-// of them rather than a blend of the two.
-bool DissolveFinder::moves(std::int64_t a, std::int64_t b) const
+// Whether `test` holds for the frame midway between frames `a` and `b` and
+// those two, on their luma planes; false when a flash interrupted the middle.
+bool DissolveFinder::middle_is(MiddleTest test, std::int64_t a, std::int64_t b) const
 {
+    if (interrupted((a + b) / 2)) return false;
     const auto& from = lumas_[index(a)];
     const auto& to = lumas_[index(b)];
     const auto& middle = lumas_[index((a + b) / 2)];
@@ -256,7 +264,7 @@ bool DissolveFinder::moves(std::int64_t a, std::int64_t b) const
     const auto plane = [&](const std::vector<std::uint8_t>& luma) {
         return Plane{picture_width_, height, luma.data()};
     };
-    return made_of_moved_parts(plane(middle), plane(from), plane(to), options_);
+    return test(plane(middle), plane(from), plane(to), options_);
 }
 
 // Least-squares fit of a ramp: progress 0 before `start`, rising evenly to 1

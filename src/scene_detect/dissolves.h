@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "scene_detect/motion.h"
 #include "scene_detect/options.h"
 #include "scene_detect/scores.h"
 #include "scene_detect/transition.h"
@@ -46,7 +47,9 @@ private:
     double progress(const std::vector<float>& a, const std::vector<float>& b, std::int64_t i) const;
     void close();
     void note_way_into_black(std::int64_t from);
-    bool moves(std::int64_t a, std::int64_t b) const;
+    using MiddleTest = bool (*)(const Plane& middle, const Plane& from, const Plane& to,
+                                const DetectorOptions& options);
+    bool middle_is(MiddleTest test, std::int64_t a, std::int64_t b) const;
     void fit(std::int64_t lo, std::int64_t hi, std::int64_t centre, std::vector<double>& ramp,
              std::int64_t& start, std::int64_t& end, double& error) const;
 

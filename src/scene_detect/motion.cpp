@@ -135,6 +135,38 @@ double blend_miss(const Plane& middle, const Plane& from, const Plane& to)
     return miss / static_cast<double>(n);
 }
 
+double detail(const Plane& picture)
+{
+    double sum = 0.0;
+    std::int64_t pairs = 0;
+    for (int y = 0; y < picture.height; ++y) {
+        const std::uint8_t* row = picture.pixels + static_cast<std::ptrdiff_t>(y) * picture.width;
+        const std::uint8_t* below = y + 1 < picture.height ? row + picture.width : nullptr;
+        for (int x = 0; x < picture.width; ++x) {
+            if (x + 1 < picture.width) {
+                const int across = row[x + 1] - row[x];
+                sum += across * across;
+                ++pairs;
+            }
+            if (below) {
+                const int down = below[x] - row[x];
+                sum += down * down;
+                ++pairs;
+            }
+        }
+    }
+    return pairs > 0 ? sum / static_cast<double>(pairs) : 0.0;
+}
+
+bool sharper_than_a_blend(const Plane& middle, const Plane& from, const Plane& to,
+                          const DetectorOptions& options)
+{
+    // Rounding to whole levels adds up to about one level squared to a nearly
+    // flat picture's detail (a dimmed gradient becomes steps), blend or not.
+    constexpr double ROUNDING = 1.0;
+    return detail(middle) > options.max_detail_ratio * 0.5 * (detail(from) + detail(to)) + ROUNDING;
+}
+
 bool made_of_moved_parts(const Plane& middle, const Plane& from, const Plane& to,
                          const DetectorOptions& options)
 {

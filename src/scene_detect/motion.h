@@ -32,6 +32,18 @@ double compensated_change(const Plane& picture, const Plane& reference, int reac
 // not be halfway at its middle frame.
 double blend_miss(const Plane& middle, const Plane& from, const Plane& to);
 
+// Mean squared luma gradient between neighbouring pixels: how much fine
+// detail a picture holds.
+double detail(const Plane& picture);
+
+// Whether `middle` holds more fine detail (detail) than max_detail_ratio of
+// the mean of `from` and `to`. A blend of two pictures never holds more than
+// their mean, the squared gradient being convex; a picture thinning out or
+// breaking up (bubbles clearing to show rock) can change along a dissolve's
+// ramp on the coarse grid, but each of its frames is as sharp as its ends.
+bool sharper_than_a_blend(const Plane& middle, const Plane& from, const Plane& to,
+                          const DetectorOptions& options);
+
 // Whether `middle` is made of moved parts of `from` and `to` rather than a
 // blend of the two. Through a dissolve the middle frame holds both ends, so no
 // part of it is a moved part of either; through motion (a scroll, a pan) each

@@ -50,6 +50,7 @@ struct DetectorOptions {
     int motion_block = 16;
     int motion_reach_divisor = 5;
     double max_motion_miss = 0.4;
+    double max_detail_ratio = 1.0;
 };
 
 // One row of the option table: the field, its valid range (inclusive) and a
@@ -137,6 +138,9 @@ inline constexpr OptionRange DETECTOR_OPTIONS[] = {
      "blocks move by up to the picture's width divided by this"},
     {"max_motion_miss", &DetectorOptions::max_motion_miss, 0, 1,
      "a dissolve is motion when moved blocks miss its middle by under this share of the blend"},
+    {"max_detail_ratio", &DetectorOptions::max_detail_ratio, 0.25, 4,
+     "a dissolve's middle frame holds at most this share of its ends' mean fine detail (a blend "
+     "holds no more than 1)"},
 };
 
 // Throws InvalidValueError naming the first option outside its range.

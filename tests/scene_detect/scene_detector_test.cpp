@@ -119,6 +119,20 @@ Look snow(int frame)
     };
 }
 
+// A cloud of rising bubbles in front of `look`, thinning from `from` to none
+// of the picture between frames `first` and `last`: the picture clears
+// pixel by pixel, never a blend.
+Look clearing(const Look& look, int frame, int first, int last, double from)
+{
+    const double density = from * std::clamp((last - frame) / double(last - first), 0.0, 1.0);
+    return [=](double x, double y) {
+        const auto bits = static_cast<unsigned>(x / 3) * 73856093u ^
+                          static_cast<unsigned>((y + 2 * frame) / 3) * 19349663u;
+        const double chance = (bits * 2654435761u >> 8) % 1000 / 1000.0;
+        return chance < density ? Colour{225, 235, 240} : look(x, y);
+    };
+}
+
 // A shot whose subject jerks once: one block of the picture moves 10 pixels
 // in one frame, among moves of one pixel, over a still background.
 Look jerking(int frame)
@@ -308,6 +322,9 @@ TEST(SceneDetector, SyntheticSequences)
         {"film with a compound cadence (its own repeats shown twice) and a cut",
          {[](int i) { return film(i < 48 ? 1 : 2, i, true); }, 96},
          scenes({{0, 48}, {48, 96}})},
+        {"bubbles thinning out over 30 frames to show the scene behind",
+         {[](int i) { return clearing(scene(4), i, 20, 50, 0.8); }, 70},
+         scenes({{0, 70}})},
         {"a jump cut: the same scene, its shapes moved",
          {[](int i) { return i < 30 ? scene(1) : moved(scene(1), 9, 4); }, 60},
          scenes({{0, 30}, {30, 60}})},
