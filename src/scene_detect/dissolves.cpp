@@ -172,7 +172,19 @@ void DissolveFinder::close()
     double error = 0.0;
     std::vector<double> ramp;
     for (int widening = 0, grow = width_;; ++widening, grow *= 2) {
+        const std::int64_t narrower_start = start;
+        const std::int64_t narrower_end = end;
+        const double narrower_error = error;
         fit(lo, hi, centre, ramp, start, end, error);
+        // A wider window that no longer fits took in another transition (a
+        // second dissolve a few frames on): the narrower fit stands.
+        if (widening > 0 && error > options_.max_fit_error &&
+            narrower_error <= options_.max_fit_error) {
+            start = narrower_start;
+            end = narrower_end;
+            error = narrower_error;
+            break;
+        }
         // A bound at the edge of the window may lie beyond it: the anchor
         // frame itself was part of the dissolve. The steps double, as the
         // heart of a long dissolve between moving shots may be narrow.

@@ -322,6 +322,17 @@ TEST(SceneDetector, SyntheticSequences)
         {"film with a compound cadence (its own repeats shown twice) and a cut",
          {[](int i) { return film(i < 48 ? 1 : 2, i, true); }, 96},
          scenes({{0, 48}, {48, 96}})},
+        // Over pans the faintest blend steps (1/25) at either end of a
+        // dissolve are lost in the motion: bounds within a frame.
+        {"a 24-frame dissolve between two slow pans",
+         dissolve(30, 24, 100, panning(1, 0.5, 0), panning(2, -0.4, 0.2)),
+         scenes({{0, 31}, {55, 100}})},
+        {"two 24-frame dissolves over pans, five frames of the middle shot between them",
+         [] {
+             const Clip second = dissolve(59, 24, 120, panning(2, -0.4, 0.2), panning(3, 0.4, 0.1));
+             return dissolve(30, 24, 120, panning(1, 0.5, 0), second.look);
+         }(),
+         scenes({{0, 31}, {55, 59}, {82, 120}})},
         {"bubbles thinning out over 30 frames to show the scene behind",
          {[](int i) { return clearing(scene(4), i, 20, 50, 0.8); }, 70},
          scenes({{0, 70}})},
