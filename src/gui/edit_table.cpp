@@ -118,6 +118,11 @@ QVariant EditTableModel::data(const QModelIndex& index, int role) const
         }
         if (role == Qt::TextAlignmentRole) return int(Qt::AlignRight | Qt::AlignVCenter);
         if (role == Qt::ToolTipRole) {
+            if (!row.detected) return QStringLiteral("Added by hand.");
+            if (!row.score) {
+                return QStringLiteral("A dissolve is found by fitting its ramp, not by a "
+                                      "threshold: the sensitivity leaves it as found.");
+            }
             return QStringLiteral("How sure the detector was: its evidence against what it needs "
                                   "at sensitivity 1 (1.0 is just enough).");
         }
