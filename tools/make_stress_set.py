@@ -6,6 +6,7 @@ a NAME.json of ground truth in the eval-dev format:
     python3 tools/make_stress_set.py OUT_FOLDER [-j JOBS] [--only NAME ...]
     build/tools/score_cuts OUT_FOLDER/tune
     build/tools/score_cuts OUT_FOLDER/holdout
+    build/tools/score_cuts OUT_FOLDER/fresh
 
 Footage and photographs come from the Debian packages that eval-dev names. They
 are fetched with `apt-get download` into OUT_FOLDER/sources and unpacked there
@@ -13,7 +14,9 @@ with `dpkg-deb -x` (nothing is installed); a second run reuses them.
 
 The set is split in two fixed parts. Every clip below names its part: about a
 third of the clips, at least one of every class, go to OUT_FOLDER/holdout/ and
-are kept for a final check; tune/ is for developing the detector.
+are kept for a final check; tune/ is for developing the detector. fresh/ was
+added later, of shots no other clip joins the same way, once holdout had been
+looked at: a check that nothing has seen.
 
 Truth, as in eval-dev: 0-based frames in presentation order; `cuts` are the
 first frames of incoming shots; `dissolves` are [s, e], s the first frame not
@@ -141,6 +144,8 @@ NEAR_FLASH = "dissolve_near_flash"
 HANDLES = "dissolve_short_handles"
 W = "wfm"
 
+PARTS = ("tune", "holdout", "fresh")
+
 # name: (part, codec, size, rate, options, shots and joins). Options: tc (start
 # timecode), bitc (burnt-in timecode box), head/tail (fade from/to black, frames),
 # hold (black frames after the tail fade), cadence (the whole clip made at a lower
@@ -251,6 +256,19 @@ CLIPS = {
     "s37_film32_h264_540p2997": ("tune", "h264", "540p", "2997", {}, [
         Film(90, 100, "3_2"), CUT, P("Dune", "panL", 50), DIP(14), Cad("cockatoo", 0, 60, "3_2"), CUT,
         V("lego", 30, 40, "title@5-20")]),
+    # Fresh: moving dissolves close to other edits, film jumps, motion.
+    "f01_dismove_h264_1080p25": ("fresh", "h264", "1080p", "25", {}, [
+        P("Elephants", "panL", 80), DIS(30, MOVING), V("city", 100, 66), DIS(30, MOVING),
+        P("TwoWings", "panR", 80), CUT, V("balle", 180, 50)]),
+    "f02_dismove_prores_720p2398": ("fresh", "prores", "720p", "2398", {}, [
+        V("cockatoo", 40, 70), DIS(30, MOVING), P("bridge", "zoomin", 70), DIS(34, MOVING),
+        P("YellowFlower", "panL", 80)]),
+    "f03_mixed_dnxhd_720p2997": ("fresh", "dnxhd", "720p", "2997", {}, [
+        P("GreenMeadow", "panL", 60), DIS(20), V("vtest", 520, 60), CUT, P("Storm", "panR", 60),
+        DIS(44, MOVING), V("city", 20, 70), CUT, Film(120, 60), JUMP, Film(200, 60)]),
+    "f04_handles_h264_540p25": ("fresh", "h264", "540p", "25", {}, [
+        V("lego", 60, 40), CUT, P("RainDrops", "panU", 48), DIS(36, HANDLES), V("balle", 100, 44), CUT,
+        P("FreshFlower", "zoomout", 50), DIS(26, MOVING), V("cockatoo", 200, 50)]),
     # Shots whose whole frame moves.
     "s28_wfmmin_h264_540p25": ("tune", "h264", "540p", "25", {}, [
         S("mandelbrot", 50), CUT, S("cellauto", 50), CUT, S("testsrc2", 50)]),
@@ -740,7 +758,7 @@ def make_clip(name: str, out: Path, paths: dict) -> str:
 def summary(out: Path) -> str:
     """Clips, frames and instances of every class in each part, from the truth files there."""
     lines = []
-    for part in ("tune", "holdout"):
+    for part in PARTS:
         truths = [json.loads(p.read_text()) for p in sorted((out / part).glob("*.json"))]
         counts = {}
         for t in truths:
@@ -759,7 +777,7 @@ def main() -> None:
     parser.add_argument("--only", nargs="*", default=None, help="clip names to make")
     args = parser.parse_args()
     paths = fetch_sources(args.out / "sources")
-    for part in ("tune", "holdout"):
+    for part in PARTS:
         (args.out / part).mkdir(parents=True, exist_ok=True)
     names = args.only or list(CLIPS)
     with concurrent.futures.ThreadPoolExecutor(args.jobs) as pool:
