@@ -145,11 +145,7 @@ DetectionTrace trace_of(const scene_detect::DetectionRecord& pass, double fps,
                         const std::vector<std::int64_t>& grid)
 {
     auto record = std::make_shared<const scene_detect::DetectionRecord>(pass);
-    std::vector<float> by_frame(record->frames.size());
-    for (std::size_t i = 0; i < by_frame.size(); ++i) {
-        by_frame[i] = static_cast<float>(scene_detect::cut_strength(
-            record->frames, static_cast<std::int64_t>(i), record->options, record->rules));
-    }
+    const std::vector<float> by_frame(record->strengths.begin(), record->strengths.end());
     DetectionTrace trace;
     if (grid.empty()) {
         trace.strength = by_frame;
@@ -160,14 +156,16 @@ DetectionTrace trace_of(const scene_detect::DetectionRecord& pass, double fps,
             at = std::max(at, by_frame[i]);
         }
     }
-    trace.edits_at = [record, fps, grid, by_frame = std::move(by_frame)](double sensitivity) {
+    trace.edits_at = [record, fps, grid](double sensitivity) {
         std::vector<base::Edit> edits =
             edits_from_scenes(scene_detect::scenes_at_sensitivity(*record, sensitivity), fps);
         std::vector<ScoredEdit> scored;
         for (const base::Edit& edit : edits) {
             const auto frame = static_cast<std::size_t>(edit.start_frame);
             std::optional<double> score;
-            if (edit.kind == "hard" && frame < by_frame.size()) score = by_frame[frame];
+            if (edit.kind == "hard" && frame < record->strengths.size()) {
+                score = record->strengths[frame];
+            }
             scored.push_back({edit, score});
         }
         place_on_grid(edits, grid);

@@ -30,9 +30,9 @@ struct ScoredEdit {
 // another sensitivity without decoding.
 struct DetectionTrace {
     // Per decoded frame, the strength (as in ScoredEdit) of the change into
-    // it as a cut, before the vetoes (flashes, captions, motion): a frame
-    // comes into the list at sensitivity s when its strength reaches 1 / s
-    // and no veto holds.
+    // it as a cut: a frame comes into the list at sensitivity s when its
+    // strength reaches 1 / s; one that a veto (flash, caption, motion) rules
+    // out has 0.
     std::vector<float> strength;
     // The edits at `sensitivity`, in picture order.
     std::function<std::vector<ScoredEdit>(double sensitivity)> edits_at;

@@ -4,6 +4,7 @@
 #include <array>
 #include <functional>
 #include <limits>
+#include <optional>
 
 #include <fmt/core.h>
 
@@ -19,10 +20,6 @@ constexpr std::int64_t LOOKAHEAD = MAX_CUT_REACH;
 // Features are kept for the frames the flash test compares around the frame
 // being judged, back to LOOKAHEAD frames before it.
 constexpr std::size_t RING = 2 * LOOKAHEAD + 2;
-
-}  // namespace
-
-namespace {
 
 // Repeats come in short runs: a cadence repeats a frame up to three times
 // more (a film's own 2:1 pattern carried again at 2:2), a still picture for
@@ -67,30 +64,45 @@ bool cadence_repeat(std::span<const FrameScores> scores, std::int64_t i, std::in
     return false;
 }
 
-}  // namespace
+// The frames a frame's scores are compared with: the nearest adaptive_window
+// frames on each side that are not cadence repeats, within MAX_CUT_REACH.
+// Repeated frames (pulldown, a cadence of duplicated frames) change by nothing
+// and would pull the level down until the frames that do change looked like
+// cuts.
+struct Neighbours {
+    std::array<std::int64_t, 2 * MAX_CUT_REACH> frames{};
+    std::size_t count = 0;
+};
 
-double neighbour_level(std::span<const FrameScores> scores, std::int64_t frame,
-                       const DetectorOptions& options, float FrameScores::*score)
+Neighbours neighbours(std::span<const FrameScores> scores, std::int64_t frame,
+                      const DetectorOptions& options)
 {
-    // Repeated frames (pulldown, a cadence of duplicated frames) change by
-    // nothing and would pull the level down until the frames that do change
-    // looked like cuts: the neighbours are the nearest frames on each side
-    // that are not cadence repeats, within MAX_CUT_REACH.
     const std::int64_t end =
         std::min(static_cast<std::int64_t>(scores.size()), frame + MAX_CUT_REACH + 1);
-    std::array<double, 2 * MAX_CUT_REACH> around{};
-    std::size_t count = 0;
+    Neighbours found;
     for (const int direction : {-1, 1}) {
         int taken = 0;
         for (int step = 1; step <= MAX_CUT_REACH && taken < options.adaptive_window; ++step) {
             const std::int64_t i = frame + direction * step;
             if (i < 1 || i >= end) break;
             if (cadence_repeat(scores, i, end, options)) continue;
-            around[count++] = scores[static_cast<std::size_t>(i)].*score;
+            found.frames[found.count++] = i;
             ++taken;
         }
     }
-    // The mean of the larger half: one side may be a calmer shot.
+    return found;
+}
+
+// The level of `score` among the neighbours: the mean of the larger half (one
+// side may be a calmer shot), at least adaptive_floor.
+double neighbour_level(std::span<const FrameScores> scores, const Neighbours& neighbours,
+                       const DetectorOptions& options, float FrameScores::*score)
+{
+    std::array<double, 2 * MAX_CUT_REACH> around{};
+    const std::size_t count = neighbours.count;
+    for (std::size_t i = 0; i < count; ++i) {
+        around[i] = scores[static_cast<std::size_t>(neighbours.frames[i])].*score;
+    }
     const std::size_t half = (count + 1) / 2;
     std::partial_sort(around.begin(), around.begin() + static_cast<std::ptrdiff_t>(half),
                       around.begin() + static_cast<std::ptrdiff_t>(count), std::greater<>());
@@ -99,15 +111,6 @@ double neighbour_level(std::span<const FrameScores> scores, std::int64_t frame,
     const double mean = half ? sum / static_cast<double>(half) : 0.0;
     return std::max(mean, options.adaptive_floor);
 }
-
-double adaptive_ratio(std::span<const FrameScores> scores, std::int64_t frame,
-                      const DetectorOptions& options, float FrameScores::*score)
-{
-    return scores[static_cast<std::size_t>(frame)].*score /
-           neighbour_level(scores, frame, options, score);
-}
-
-namespace {
 
 // How many times `value` holds `need`; a need of 0 is always met.
 double share(double value, double need)
@@ -118,18 +121,26 @@ double share(double value, double need)
 // How strongly frame `frame` passes the rules before the vetoes (1 is just
 // enough), on luma (the content and the adaptive rule) and on the picture's
 // statistics (colour layout or tones). Each rule asks for two things, so its
-// strength is the weaker of the two shares.
+// strength is the weaker of the two shares. With them, the neighbours' luma
+// level, which the motion veto compares with.
 struct Strengths {
     double luma = 0.0;
     double layout = 0.0;
+    double luma_level = 0.0;
 };
 
-Strengths strengths(std::span<const FrameScores> scores, std::int64_t frame,
-                    const DetectorOptions& options, CutRules rules)
+Strengths rule_strengths(std::span<const FrameScores> scores, std::int64_t frame,
+                         const DetectorOptions& options, CutRules rules)
 {
     if (frame == 0) return {};
     const FrameScores& s = scores[static_cast<std::size_t>(frame)];
-    const double ratio = adaptive_ratio(scores, frame, options);
+    const Neighbours around = neighbours(scores, frame, options);
+    // How far the frame's score stands above its neighbours' level.
+    const auto ratio_of = [&](float FrameScores::*score) {
+        return s.*score / neighbour_level(scores, around, options, score);
+    };
+    const double luma_level = neighbour_level(scores, around, options, &FrameScores::luma);
+    const double ratio = s.luma / luma_level;
     const double by_content = rules.content ? std::min(share(s.content, options.content_threshold),
                                                        share(ratio, options.content_min_ratio))
                                             : 0.0;
@@ -137,42 +148,31 @@ Strengths strengths(std::span<const FrameScores> scores, std::int64_t frame,
                                                          share(s.luma, options.adaptive_min_score))
                                               : 0.0;
     const auto stands_out = [&](float FrameScores::*score, double least) {
-        return std::min(share(s.*score, least), share(adaptive_ratio(scores, frame, options, score),
-                                                      options.statistics_threshold));
+        return std::min(share(s.*score, least),
+                        share(ratio_of(score), options.statistics_threshold));
     };
     const double by_layout =
         rules.adaptive ? std::max(stands_out(&FrameScores::grid, options.statistics_min_grid),
                                   stands_out(&FrameScores::histogram, options.statistics_min_tones))
                        : 0.0;
-    return {std::max(by_content, by_adaptive), by_layout};
+    return {std::max(by_content, by_adaptive), by_layout, luma_level};
 }
 
-}  // namespace
-
-bool passes_thresholds(std::span<const FrameScores> scores, std::int64_t frame,
-                       const DetectorOptions& options, CutRules rules, double sensitivity)
+// The strength `p` of a frame whose scores are `s` once the vetoes have had
+// their say (see CutFinder::strengths).
+double after_vetoes(Strengths p, const FrameScores& s, const DetectorOptions& options)
 {
-    const Strengths p = strengths(scores, frame, options, rules);
-    return std::max(p.luma, p.layout) >= 1.0 / sensitivity;
-}
-
-double cut_strength(std::span<const FrameScores> scores, std::int64_t frame,
-                    const DetectorOptions& options, CutRules rules)
-{
-    Strengths p = strengths(scores, frame, options, rules);
-    const FrameScores& s = scores[static_cast<std::size_t>(frame)];
-    if (s.compensated < options.motion_veto_share * neighbour_level(scores, frame, options)) {
-        p.luma = 0.0;
-    }
+    if (s.compensated < options.motion_veto_share * p.luma_level) p.luma = 0.0;
     if (s.nearest_across < options.flash_similarity * s.luma) return 0.0;
     if (s.concentration > options.max_concentration) return 0.0;
     return std::max(p.luma, p.layout);
 }
 
-std::optional<Transition> cut_at(std::span<const FrameScores> scores, std::int64_t frame,
-                                 const DetectorOptions& options, CutRules rules, double sensitivity)
+}  // namespace
+
+Transition cut_at(std::span<const FrameScores> scores, std::int64_t frame,
+                  const DetectorOptions& options)
 {
-    if (cut_strength(scores, frame, options, rules) < 1.0 / sensitivity) return std::nullopt;
     const auto brightness = [&](std::int64_t i) { return scores[static_cast<std::size_t>(i)].lit; };
     const auto last = static_cast<std::int64_t>(scores.size()) - 1;
     const int quick = options.quick_fade_frames;
@@ -182,17 +182,17 @@ std::optional<Transition> cut_at(std::span<const FrameScores> scores, std::int64
 }
 
 std::vector<Transition> cuts_at_sensitivity(std::span<const FrameScores> scores,
-                                            const DetectorOptions& options, CutRules rules,
-                                            double sensitivity)
+                                            std::span<const double> strengths,
+                                            const DetectorOptions& options, double sensitivity)
 {
     if (!(sensitivity >= MIN_SENSITIVITY && sensitivity <= MAX_SENSITIVITY)) {
         throw InvalidValueError(fmt::format("A sensitivity of {} is outside {} to {}.", sensitivity,
                                             MIN_SENSITIVITY, MAX_SENSITIVITY));
     }
     std::vector<Transition> cuts;
-    for (std::int64_t frame = 0; frame < static_cast<std::int64_t>(scores.size()); ++frame) {
-        if (const auto cut = cut_at(scores, frame, options, rules, sensitivity)) {
-            cuts.push_back(*cut);
+    for (std::size_t frame = 0; frame < strengths.size(); ++frame) {
+        if (strengths[frame] >= 1.0 / sensitivity) {
+            cuts.push_back(cut_at(scores, static_cast<std::int64_t>(frame), options));
         }
     }
     return cuts;
@@ -255,12 +255,17 @@ void CutFinder::judge(bool to_end, const CutEvents& events)
 {
     const auto frames = static_cast<std::int64_t>(scores_.size());
     for (; judged_ < frames && (to_end || judged_ + LOOKAHEAD < frames); ++judged_) {
+        const Strengths p = rule_strengths(scores_, judged_, options_, rules_);
         // Vetoes are measured wherever a higher sensitivity might call a cut.
-        if (!passes_thresholds(scores_, judged_, options_, rules_, MAX_SENSITIVITY)) continue;
-        const auto [before, after] = measure_vetoes(judged_);
+        const bool candidate = std::max(p.luma, p.layout) >= 1.0 / MAX_SENSITIVITY;
+        const auto [before, after] =
+            candidate ? measure_vetoes(judged_) : std::pair<std::int64_t, std::int64_t>{};
         const FrameScores& s = scores_[static_cast<std::size_t>(judged_)];
-        if (const auto cut = cut_at(scores_, judged_, options_, rules_)) {
-            cuts_.push_back(*cut);
+        const double strength = after_vetoes(p, s, options_);
+        strengths_.push_back(strength);
+        if (!candidate) continue;
+        if (strength >= 1.0) {
+            cuts_.push_back(cut_at(scores_, judged_, options_));
             events.cut(judged_);
         } else if (s.nearest_across < options_.flash_similarity * s.luma) {
             events.interruption(before + 1, after);

@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
-#include <optional>
 #include <span>
 #include <utility>
 #include <vector>
@@ -59,51 +58,18 @@ struct CutRules {
     bool adaptive = false;
 };
 
-// The level of a score (luma by default) around frame `frame`: the mean of
-// the larger half of the scores of the nearest adaptive_window frames on each
-// side that are not cadence repeats, at least adaptive_floor.
-double neighbour_level(std::span<const FrameScores> scores, std::int64_t frame,
-                       const DetectorOptions& options,
-                       float FrameScores::*score = &FrameScores::luma);
+// The cut at `frame`, marked as going from or into black when black is
+// within a quick fade of it.
+Transition cut_at(std::span<const FrameScores> scores, std::int64_t frame,
+                  const DetectorOptions& options);
 
-// How far frame `frame`'s score stands above its neighbour level.
-double adaptive_ratio(std::span<const FrameScores> scores, std::int64_t frame,
-                      const DetectorOptions& options,
-                      float FrameScores::*score = &FrameScores::luma);
-
-// Whether frame `frame` passes the thresholds of the rules that take part,
-// divided by `sensitivity` (before the vetoes).
-bool passes_thresholds(std::span<const FrameScores> scores, std::int64_t frame,
-                       const DetectorOptions& options, CutRules rules, double sensitivity = 1.0);
-
-// How strongly frame `frame` stands as a cut, judged from the scores of the
-// frames so far: how many times it holds what the rules ask of it (the
-// weaker of each rule's two demands, the stronger rule), so that at
-// sensitivity s it is a cut when its strength is at least 1 / s. 0 when a
-// veto rules it out: a frame shortly before it looks like one shortly after
-// it (the picture was only interrupted: a flash, lightning); the change is
-// concentrated in a quarter of the picture (a caption, a logo appearing). On
-// luma alone it must also not be motion: moving blocks of the frame before
-// leaves more change than the neighbours show by motion_veto_share (a head
-// turning fast is a large luma step, but a step that motion explains). The
-// vetoes do not depend on the sensitivity, so a higher one finds every cut a
-// lower one finds. Frames up to MAX_CUT_REACH after `frame` must be in
-// `scores` where the video has them.
-double cut_strength(std::span<const FrameScores> scores, std::int64_t frame,
-                    const DetectorOptions& options, CutRules rules);
-
-// The cut at `frame` at `sensitivity`, marked as going from or into black
-// when black is within a quick fade of it.
-std::optional<Transition> cut_at(std::span<const FrameScores> scores, std::int64_t frame,
-                                 const DetectorOptions& options, CutRules rules,
-                                 double sensitivity = 1.0);
-
-// Every cut over the scores of a whole pass at `sensitivity`. At 1 these are
-// the cuts the pass found. InvalidValueError outside MIN_SENSITIVITY to
+// Every cut of a whole pass at `sensitivity`: the frames whose strength
+// (CutFinder::strengths) is at least 1 / sensitivity. At 1 these are the cuts
+// the pass found. InvalidValueError outside MIN_SENSITIVITY to
 // MAX_SENSITIVITY.
 std::vector<Transition> cuts_at_sensitivity(std::span<const FrameScores> scores,
-                                            const DetectorOptions& options, CutRules rules,
-                                            double sensitivity);
+                                            std::span<const double> strengths,
+                                            const DetectorOptions& options, double sensitivity);
 
 // What the cut rule tells the dissolve finder as it goes: a cut at a frame,
 // and frames [first, last) that only interrupted the picture (a flash), which
@@ -126,6 +92,20 @@ public:
     void judge(bool to_end, const CutEvents& events);
 
     const std::vector<FrameScores>& scores() const { return scores_; }
+    // How strongly each frame judged so far stands as a cut: how many times
+    // it holds what the rules ask of it (the weaker of each rule's two
+    // demands, the stronger rule), so that at sensitivity s it is a cut when
+    // its strength is at least 1 / s. 0 when a veto rules it out: a frame
+    // shortly before it looks like one shortly after it (the picture was only
+    // interrupted: a flash, lightning); the change is concentrated in a
+    // quarter of the picture (a caption, a logo appearing). On luma alone it
+    // must also not be motion: moving blocks of the frame before leaves more
+    // change than the neighbours show by motion_veto_share (a head turning
+    // fast is a large luma step, but a step that motion explains). The vetoes
+    // are measured for every frame that could be a cut at MAX_SENSITIVITY and
+    // do not depend on the sensitivity, so a higher one finds every cut a
+    // lower one finds.
+    const std::vector<double>& strengths() const { return strengths_; }
     const std::vector<Transition>& cuts() const { return cuts_; }
 
 private:
@@ -138,6 +118,7 @@ private:
     CutRules rules_;
     std::vector<FrameFeatures> ring_;  // features of the latest frames
     std::vector<FrameScores> scores_;  // one per frame added
+    std::vector<double> strengths_;    // one per frame judged
     std::int64_t judged_ = 0;          // frames before this one have been judged
     std::vector<Transition> cuts_;
 };

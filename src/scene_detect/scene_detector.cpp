@@ -42,10 +42,11 @@ void SceneDetector::push(const Picture& picture)
 
 const SceneList& SceneDetector::finish()
 {
-    record_ = {options_, rules_, {}, {}};
+    record_ = {options_, {}, {}, {}};
     if (cuts_) {
         cuts_->judge(true, events());
         record_.frames = cuts_->scores();
+        record_.strengths = cuts_->strengths();
         record_.dissolves = dissolves_->finish();
     }
     scenes_ = scenes_from_transitions(cuts_ ? cuts_->cuts() : std::vector<Transition>{},
@@ -56,7 +57,7 @@ const SceneList& SceneDetector::finish()
 SceneList scenes_at_sensitivity(const DetectionRecord& record, double sensitivity)
 {
     return scenes_from_transitions(
-        cuts_at_sensitivity(record.frames, record.options, record.rules, sensitivity),
+        cuts_at_sensitivity(record.frames, record.strengths, record.options, sensitivity),
         record.dissolves, static_cast<std::int64_t>(record.frames.size()));
 }
 

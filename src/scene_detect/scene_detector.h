@@ -20,18 +20,18 @@
 namespace raze::scene_detect {
 
 // What a pass keeps for reviewing its findings without decoding again: the
-// cut rule's scores of every frame (32 bytes a frame, some 3.5 MB for an hour
-// at 30 frames a second) and the dissolves as found, which take pictures to
-// find and are kept as they are.
+// cut rule's scores and strength of every frame (40 bytes a frame, some 4.3 MB
+// for an hour at 30 frames a second) and the dissolves as found, which take
+// pictures to find and are kept as they are.
 struct DetectionRecord {
     DetectorOptions options;
-    CutRules rules;
     std::vector<FrameScores> frames;
+    std::vector<double> strengths;  // CutFinder::strengths
     std::vector<Transition> dissolves;
 };
 
 // The scenes of a pass decided again at `sensitivity` (MIN_SENSITIVITY to
-// MAX_SENSITIVITY, see cut_strength): at 1 exactly the scenes the pass
+// MAX_SENSITIVITY, see CutFinder::strengths): at 1 exactly the scenes the pass
 // gave; higher finds every cut a lower one finds, and more. A pure function of
 // its arguments.
 SceneList scenes_at_sensitivity(const DetectionRecord& record, double sensitivity);

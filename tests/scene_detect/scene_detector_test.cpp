@@ -365,7 +365,7 @@ TEST(SceneDetector, SensitivityNarrowsOrWidensTheCutsFoundFromKeptScores)
     for (const double sensitivity : {MIN_SENSITIVITY, 0.7, 1.0, 1.4, MAX_SENSITIVITY}) {
         std::set<std::int64_t> cuts;
         for (const Transition& t :
-             cuts_at_sensitivity(record.frames, record.options, record.rules, sensitivity)) {
+             cuts_at_sensitivity(record.frames, record.strengths, record.options, sensitivity)) {
             cuts.insert(t.first);
         }
         found.push_back(cuts);
