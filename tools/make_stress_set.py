@@ -7,6 +7,7 @@ a NAME.json of ground truth in the eval-dev format:
     build/tools/score_cuts OUT_FOLDER/tune
     build/tools/score_cuts OUT_FOLDER/holdout
     build/tools/score_cuts OUT_FOLDER/fresh
+    build/tools/score_cuts OUT_FOLDER/fresh2
 
 Footage and photographs come from the Debian packages that eval-dev names. They
 are fetched with `apt-get download` into OUT_FOLDER/sources and unpacked there
@@ -16,7 +17,9 @@ The set is split in two fixed parts. Every clip below names its part: about a
 third of the clips, at least one of every class, go to OUT_FOLDER/holdout/ and
 are kept for a final check; tune/ is for developing the detector. fresh/ was
 added later, of shots no other clip joins the same way, once holdout had been
-looked at: a check that nothing has seen.
+looked at: a check that nothing has seen. fresh2/ came later still, made before
+the whip-pan and jump-cut changes it checks: whip pans, jump cuts in still
+set-ups and in film, titles.
 
 Truth, as in eval-dev: 0-based frames in presentation order; `cuts` are the
 first frames of incoming shots; `dissolves` are [s, e], s the first frame not
@@ -144,7 +147,7 @@ NEAR_FLASH = "dissolve_near_flash"
 HANDLES = "dissolve_short_handles"
 W = "wfm"
 
-PARTS = ("tune", "holdout", "fresh")
+PARTS = ("tune", "holdout", "fresh", "fresh2")
 
 # name: (part, codec, size, rate, options, shots and joins). Options: tc (start
 # timecode), bitc (burnt-in timecode box), head/tail (fade from/to black, frames),
@@ -269,6 +272,20 @@ CLIPS = {
     "f04_handles_h264_540p25": ("fresh", "h264", "540p", "25", {}, [
         V("lego", 60, 40), CUT, P("RainDrops", "panU", 48), DIS(36, HANDLES), V("balle", 100, 44), CUT,
         P("FreshFlower", "zoomout", 50), DIS(26, MOVING), V("cockatoo", 200, 50)]),
+    # Fresh2: whip pans, jump cuts in still set-ups and in film, titles.
+    "g01_whipjump_h264_1080p25": ("fresh2", "h264", "1080p", "25", {}, [
+        P("Wood", "whip@20:5", 60), CUT, V("vtest", 30, 50), JUMP, V("vtest", 150, 50), CUT,
+        P("bridge", "whip@25:6", 60), CUT, V("lego", 60, 40, "title@8-28"), CUT, V("balle", 150, 50)]),
+    "g02_filmjump_prores_720p2997": ("fresh2", "prores", "720p", "2997", {}, [
+        Film(20, 70), JUMP, Film(120, 70), CUT, P("Garden", "whip@30:4", 70), CUT,
+        Film(200, 60, "3_2"), JUMP, Film(250, 60, "3_2")]),
+    "g03_mixed_dnxhd_1080p2398": ("fresh2", "dnxhd", "1080p", "2398", {}, [
+        S("life", 40), CUT, P("YellowFlower", "whip@15:6", 50), CUT, S("mandelbrot_fast", 40), CUT,
+        V("city", 60, 40), JUMP, V("city", 130, 40), CUT, V("cockatoo", 20, 40), JUMP,
+        V("cockatoo", 100, 40)]),
+    "g04_mixed_h264_540p2997": ("fresh2", "h264", "540p", "2997", {}, [
+        V("dog", 0, 18), CUT, V("diver", 50, 50, W), CUT, P("citrus", "whip@20:7", 60), CUT,
+        V("balle", 0, 40), JUMP, V("balle", 90, 40), CUT, P("Dune", "panL", 40, "title@10-30")]),
     # Shots whose whole frame moves.
     "s28_wfmmin_h264_540p25": ("tune", "h264", "540p", "25", {}, [
         S("mandelbrot", 50), CUT, S("cellauto", 50), CUT, S("testsrc2", 50)]),
