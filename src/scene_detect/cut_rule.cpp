@@ -120,12 +120,13 @@ double share(double value, double need)
 
 // How strongly frame `frame` passes the rules before the vetoes (1 is just
 // enough), on luma (the content and the adaptive rule) and on the picture's
-// statistics (colour layout or tones). Each rule asks for two things, so its
+// statistics (colour layout, tones). Each rule asks for two things, so its
 // strength is the weaker of the two shares. With them, the neighbours' luma
 // level, which the motion veto compares with.
 struct Strengths {
     double luma = 0.0;
     double layout = 0.0;
+    double tones = 0.0;
     double luma_level = 0.0;
 };
 
@@ -151,11 +152,10 @@ Strengths rule_strengths(std::span<const FrameScores> scores, std::int64_t frame
         return std::min(share(s.*score, least),
                         share(ratio_of(score), options.statistics_threshold));
     };
-    const double by_layout =
-        rules.adaptive ? std::max(stands_out(&FrameScores::grid, options.statistics_min_grid),
-                                  stands_out(&FrameScores::histogram, options.statistics_min_tones))
-                       : 0.0;
-    return {std::max(by_content, by_adaptive), by_layout, luma_level};
+    if (!rules.adaptive) return {std::max(by_content, by_adaptive), 0.0, 0.0, luma_level};
+    return {std::max(by_content, by_adaptive),
+            stands_out(&FrameScores::grid, options.statistics_min_grid),
+            stands_out(&FrameScores::histogram, options.statistics_min_tones), luma_level};
 }
 
 // The strength `p` of a frame whose scores are `s` once the vetoes have had
@@ -163,9 +163,10 @@ Strengths rule_strengths(std::span<const FrameScores> scores, std::int64_t frame
 double after_vetoes(Strengths p, const FrameScores& s, const DetectorOptions& options)
 {
     if (s.compensated < options.motion_veto_share * p.luma_level) p.luma = 0.0;
+    if (s.tones_across < options.flash_similarity * s.histogram) p.tones = 0.0;
     if (s.nearest_across < options.flash_similarity * s.luma) return 0.0;
     if (s.concentration > options.max_concentration) return 0.0;
-    return std::max(p.luma, p.layout);
+    return std::max({p.luma, p.layout, p.tones});
 }
 
 }  // namespace
@@ -240,6 +241,13 @@ std::pair<std::int64_t, std::int64_t> CutFinder::measure_vetoes(std::int64_t fra
             }
         }
     }
+    for (std::int64_t i = std::max<std::int64_t>(0, frame - MAX_CUT_REACH); i < frame; ++i) {
+        for (std::int64_t j = frame; j < std::min(frames, frame + MAX_CUT_REACH); ++j) {
+            if (i == frame - 1 && j == frame) continue;
+            s.tones_across = std::min(
+                s.tones_across, static_cast<float>(histogram_distance(features(i), features(j))));
+        }
+    }
     s.concentration =
         static_cast<float>(change_concentration(features(frame - 1), features(frame)));
     const FrameFeatures& current = features(frame);
@@ -257,7 +265,7 @@ void CutFinder::judge(bool to_end, const CutEvents& events)
     for (; judged_ < frames && (to_end || judged_ + LOOKAHEAD < frames); ++judged_) {
         const Strengths p = rule_strengths(scores_, judged_, options_, rules_);
         // Vetoes are measured wherever a higher sensitivity might call a cut.
-        const bool candidate = std::max(p.luma, p.layout) >= 1.0 / MAX_SENSITIVITY;
+        const bool candidate = std::max({p.luma, p.layout, p.tones}) >= 1.0 / MAX_SENSITIVITY;
         const auto [before, after] =
             candidate ? measure_vetoes(judged_) : std::pair<std::int64_t, std::int64_t>{};
         const FrameScores& s = scores_[static_cast<std::size_t>(judged_)];

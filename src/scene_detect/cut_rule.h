@@ -18,7 +18,7 @@ namespace raze::scene_detect {
 
 // What the cut rule knows of one frame, measured against the frame before:
 // all that deciding a cut takes, kept for every frame of a pass so that the
-// decision can be taken again at another sensitivity (32 bytes a frame).
+// decision can be taken again at another sensitivity (36 bytes a frame).
 struct FrameScores {
     float content = 0.0f;    // content_score
     float luma = 0.0f;       // luma_score
@@ -30,6 +30,10 @@ struct FrameScores {
     // one and one within it from this one on, the pair (frame - 1, frame)
     // aside; ...
     float nearest_across = std::numeric_limits<float>::infinity();
+    // ... the smallest histogram_distance between a frame within MAX_CUT_REACH
+    // before this one and one within it from this one on, the same pair
+    // aside; ...
+    float tones_across = std::numeric_limits<float>::infinity();
     // ... change_concentration against the frame before; ...
     float concentration = 0.0f;
     // ... and the luma change left once blocks of the frame before are moved
@@ -98,7 +102,9 @@ public:
     // its strength is at least 1 / s. 0 when a veto rules it out: a frame
     // shortly before it looks like one shortly after it (the picture was only
     // interrupted: a flash, lightning); the change is concentrated in a
-    // quarter of the picture (a caption, a logo appearing). On luma alone it
+    // quarter of the picture (a caption, a logo appearing). On the tones
+    // alone, the tones must not come back within MAX_CUT_REACH (a whip pan's
+    // blur, a flash longer than flash_reach). On luma alone it
     // must also not be motion: moving blocks of the frame before leaves more
     // change than the neighbours show by motion_veto_share (a head turning
     // fast is a large luma step, but a step that motion explains). The vetoes

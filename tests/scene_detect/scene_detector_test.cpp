@@ -144,6 +144,33 @@ Look jerking(int frame)
     };
 }
 
+// Blades of grass in clumps, the same every 60 pixels across.
+const Look GRASS = [](double x, double y) {
+    const double pi = 3.14159265358979;
+    const double level = 120 + 40 * std::sin(2 * pi * x / 60) +
+                         30 * std::sin(2 * pi * x / 15) * (0.7 + 0.3 * std::cos(y / 5));
+    return Colour{0.6 * level, level, 0.5 * level};
+};
+
+// A slow pan over grass that whips `fast` pixels a frame for frames `first` to
+// `last`, those frames blurred along the motion: the blur washes the tones
+// out, and they come back when the pan slows.
+Look whipping(int frame, int first, int last, double fast)
+{
+    const int whipped = std::clamp(frame - first + 1, 0, last - first + 1);
+    const Look look = moved(GRASS, 0.5 * frame + fast * whipped, 0);
+    if (frame < first || frame > last) return look;
+    return [look, fast](double x, double y) {
+        Colour sum{};
+        constexpr int TAPS = 17;
+        for (int k = 0; k < TAPS; ++k) {
+            const Colour c = look(x + 4 * fast * (k / (TAPS - 1.0) - 0.5), y);
+            for (std::size_t i = 0; i < 3; ++i) sum[i] += c[i] / TAPS;
+        }
+        return sum;
+    };
+}
+
 // The look under a burnt-in timecode window: a black box at the bottom with
 // white figures that change with the frame.
 Look with_timecode(const Look& look, int frame)
@@ -336,6 +363,9 @@ TEST(SceneDetector, SyntheticSequences)
         {"bubbles thinning out over 30 frames to show the scene behind",
          {[](int i) { return clearing(scene(4), i, 20, 50, 0.8); }, 70},
          scenes({{0, 70}})},
+        {"a whip pan: six fast, blurred frames in a slow pan",
+         {[](int i) { return whipping(i, 25, 30, 10); }, 60},
+         scenes({{0, 60}})},
         {"a jump cut: the same scene, its shapes moved",
          {[](int i) { return i < 30 ? scene(1) : moved(scene(1), 9, 4); }, 60},
          scenes({{0, 30}, {30, 60}})},
