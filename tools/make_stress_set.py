@@ -75,6 +75,10 @@ SOURCES = {  # name: (Debian package, path in the package)
     "shepard": ("python-nbsphinx-doc", "usr/share/doc/python-nbsphinx/html/www/wikimediacommons/"
                 "Shepard_Calais_1906_FrenchGP.ogv.160p.ogv"),
 }
+# Edits inside the footage itself (first frame of the incoming shot): a shot
+# may start at one but not run across it, or the truth would miss an edit.
+# city cuts to another street; the film was spliced with the camera moved.
+SOURCE_EDITS = {"city": [116], "shepard": [39]}
 MATE = "usr/share/backgrounds/mate/"
 PALAPELI = "usr/share/palapeli/collection/"
 PHOTOS = {
@@ -163,7 +167,7 @@ CLIPS = {
         Film(84, 125, "3_2"), CUT, P("Wood", "panL", 60), CUT, Film(180, 100, "3_2"), JUMP,
         Film(240, 75, "3_2")]),
     "s04_film41_h264_720p2997": ("tune", "h264", "720p", "2997", {}, [
-        P("castle", "zoomout", 50), CUT, Film(3, 90, "4_1"), JUMP, Film(100, 100, "4_1"), CUT,
+        P("castle", "zoomout", 50), CUT, Film(40, 40, "4_1"), JUMP, Film(100, 100, "4_1"), CUT,
         P("TwoWings", "panR", 50)]),
     "s05_film22_dnxhd_1080p2997": ("holdout", "dnxhd", "1080p", "2997", {}, [
         V("city", 0, 60), CUT, Film(100, 90), JUMP, Film(170, 90), DIS(24, MOVING),
@@ -261,7 +265,7 @@ CLIPS = {
         V("lego", 30, 40, "title@5-20")]),
     # Fresh: moving dissolves close to other edits, film jumps, motion.
     "f01_dismove_h264_1080p25": ("fresh", "h264", "1080p", "25", {}, [
-        P("Elephants", "panL", 80), DIS(30, MOVING), V("city", 100, 66), DIS(30, MOVING),
+        P("Elephants", "panL", 80), DIS(30, MOVING), V("city", 117, 66), DIS(30, MOVING),
         P("TwoWings", "panR", 80), CUT, V("balle", 180, 50)]),
     "f02_dismove_prores_720p2398": ("fresh", "prores", "720p", "2398", {}, [
         V("cockatoo", 40, 70), DIS(30, MOVING), P("bridge", "zoomin", 70), DIS(34, MOVING),
@@ -277,7 +281,7 @@ CLIPS = {
         P("Wood", "whip@20:5", 60), CUT, V("vtest", 30, 50), JUMP, V("vtest", 150, 50), CUT,
         P("bridge", "whip@25:6", 60), CUT, V("lego", 60, 40, "title@8-28"), CUT, V("balle", 150, 50)]),
     "g02_filmjump_prores_720p2997": ("fresh2", "prores", "720p", "2997", {}, [
-        Film(20, 70), JUMP, Film(120, 70), CUT, P("Garden", "whip@30:4", 70), CUT,
+        Film(40, 60), JUMP, Film(120, 70), CUT, P("Garden", "whip@30:4", 70), CUT,
         Film(200, 60, "3_2"), JUMP, Film(250, 60, "3_2")]),
     "g03_mixed_dnxhd_1080p2398": ("fresh2", "dnxhd", "1080p", "2398", {}, [
         S("life", 40), CUT, P("YellowFlower", "whip@15:6", 50), CUT, S("mandelbrot_fast", 40), CUT,
@@ -495,6 +499,13 @@ def plan_clip(shots_and_joins: list) -> tuple:
         pure = [first + overlap_in, first + shot["frames"] - overlap_out - 1]
         if pure[1] < pure[0]:
             raise SystemExit(f"shot {k} is too short for its dissolves")
+        if shot["kind"] == "footage":
+            # Source frames read, the few xfade reads past either end included.
+            factor = CADENCES[shot["cadence"]] if "cadence" in shot else Fraction(1)
+            last = shot["start"] + math.ceil((shot["frames"] + 2) * factor) + 2
+            for edit in SOURCE_EDITS.get(shot["source"], []):
+                if shot["start"] < edit <= last:
+                    raise SystemExit(f"shot {k} runs across {shot['source']}'s own edit at {edit}")
         placed.append({**shot, "index": k, "out_first_frame": first, "pure_frames": pure})
     length = placed[-1]["out_first_frame"] + shots[-1]["frames"]
     return placed, joins, length
