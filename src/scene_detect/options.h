@@ -19,7 +19,7 @@ struct DetectorOptions {
     double repeat_level = 0.5;
     int flash_reach = 4;
     double flash_similarity = 0.5;
-    double max_concentration = 0.7;
+    double max_concentration = 0.75;
     double statistics_threshold = 7.0;
     double statistics_min_grid = 16.0;
     double statistics_min_tones = 10.0;

@@ -171,6 +171,17 @@ Look whipping(int frame, int first, int last, double fast)
     };
 }
 
+// The look with a caption from frame `from` on: a line of white letters in
+// the lower third.
+Look captioned(const Look& look, int frame, int from)
+{
+    return [=](double x, double y) {
+        const bool letter = frame >= from && x >= 25 && x < 95 && y >= 48 && y < 58 &&
+                            (static_cast<int>(x) % 7 < 4 || static_cast<int>(y) % 5 == 0);
+        return letter ? Colour{245, 245, 245} : look(x, y);
+    };
+}
+
 // The look under a burnt-in timecode window: a black box at the bottom with
 // white figures that change with the frame.
 Look with_timecode(const Look& look, int frame)
@@ -365,6 +376,9 @@ TEST(SceneDetector, SyntheticSequences)
          scenes({{0, 70}})},
         {"a whip pan: six fast, blurred frames in a slow pan",
          {[](int i) { return whipping(i, 25, 30, 10); }, 60},
+         scenes({{0, 60}})},
+        {"a caption appearing over a slow pan",
+         {[](int i) { return captioned(panning(3, 0.3, 0)(i), i, 30); }, 60},
          scenes({{0, 60}})},
         {"a jump cut: the same scene, its shapes moved",
          {[](int i) { return i < 30 ? scene(1) : moved(scene(1), 9, 4); }, 60},
