@@ -13,7 +13,7 @@ Footage and photographs come from the Debian packages that eval-dev names. They
 are fetched with `apt-get download` into OUT_FOLDER/sources and unpacked there
 with `dpkg-deb -x` (nothing is installed); a second run reuses them.
 
-The set is split in two fixed parts. Every clip below names its part: about a
+The set is split in fixed parts. Every clip below names its part: about a
 third of the clips, at least one of every class, go to OUT_FOLDER/holdout/ and
 are kept for a final check; tune/ is for developing the detector. fresh/ was
 added later, of shots no other clip joins the same way, once holdout had been
