@@ -231,21 +231,19 @@ std::pair<std::int64_t, std::int64_t> CutFinder::measure_vetoes(std::int64_t fra
     const auto frames = static_cast<std::int64_t>(scores_.size());
     FrameScores& s = scores_[static_cast<std::size_t>(frame)];
     std::pair<std::int64_t, std::int64_t> nearest{frame - 1, frame};
-    for (std::int64_t i = std::max<std::int64_t>(0, frame - options_.flash_reach); i < frame; ++i) {
-        for (std::int64_t j = frame; j < std::min(frames, frame + options_.flash_reach); ++j) {
-            if (i == frame - 1 && j == frame) continue;
-            const auto score = static_cast<float>(luma_score(features(i), features(j)));
-            if (score < s.nearest_across) {
-                s.nearest_across = score;
-                nearest = {i, j};
-            }
-        }
-    }
+    // Pairs across the frame: tones within MAX_CUT_REACH, luma within
+    // flash_reach (never farther, by the option table).
     for (std::int64_t i = std::max<std::int64_t>(0, frame - MAX_CUT_REACH); i < frame; ++i) {
         for (std::int64_t j = frame; j < std::min(frames, frame + MAX_CUT_REACH); ++j) {
             if (i == frame - 1 && j == frame) continue;
             s.tones_across = std::min(
                 s.tones_across, static_cast<float>(histogram_distance(features(i), features(j))));
+            if (frame - i > options_.flash_reach || j - frame >= options_.flash_reach) continue;
+            const auto score = static_cast<float>(luma_score(features(i), features(j)));
+            if (score < s.nearest_across) {
+                s.nearest_across = score;
+                nearest = {i, j};
+            }
         }
     }
     s.concentration =
