@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <functional>
 #include <limits>
 #include <optional>
@@ -64,6 +65,22 @@ bool cadence_repeat(std::span<const FrameScores> scores, std::int64_t i, std::in
     return false;
 }
 
+// Whether frame `frame` lies in a cadence: a cadence repeat lies within
+// MAX_CUT_REACH before it and another after it.
+bool in_cadence(std::span<const FrameScores> scores, std::int64_t frame,
+                const DetectorOptions& options)
+{
+    const std::int64_t end =
+        std::min(static_cast<std::int64_t>(scores.size()), frame + MAX_CUT_REACH + 1);
+    const auto repeat_within = [&](std::int64_t first, std::int64_t last) {
+        for (std::int64_t i = std::max<std::int64_t>(1, first); i < last; ++i) {
+            if (cadence_repeat(scores, i, end, options)) return true;
+        }
+        return false;
+    };
+    return repeat_within(frame - MAX_CUT_REACH, frame) && repeat_within(frame + 1, end);
+}
+
 // The frames a frame's scores are compared with: the nearest adaptive_window
 // frames on each side that are not cadence repeats, within MAX_CUT_REACH.
 // Repeated frames (pulldown, a cadence of duplicated frames) change by nothing
@@ -119,23 +136,28 @@ double share(double value, double need)
 }
 
 // How strongly frame `frame` passes the rules before the vetoes (1 is just
-// enough), on luma (the content and the adaptive rule) and on the picture's
-// statistics (colour layout, tones). Each rule asks for two things, so its
-// strength is the weaker of the two shares. With them, the neighbours' luma
-// level, which the motion veto compares with.
+// enough), on luma (the content and the adaptive rule), on the picture's
+// statistics (colour layout, tones) and in a cadence on the standardised
+// pictures. Each rule asks for two things, so its strength is the weaker of
+// the two shares. With them, the neighbours' luma and shifted levels, which
+// the motion vetoes compare with.
 struct Strengths {
     double luma = 0.0;
     double layout = 0.0;
     double tones = 0.0;
+    double film = 0.0;
     double luma_level = 0.0;
+    double film_level = 0.0;
 };
 
+// `film`: the frame is in a cadence, and the shifted changes of it and of its
+// neighbours are measured.
 Strengths rule_strengths(std::span<const FrameScores> scores, std::int64_t frame,
-                         const DetectorOptions& options, CutRules rules)
+                         const Neighbours& around, bool film, const DetectorOptions& options,
+                         CutRules rules)
 {
     if (frame == 0) return {};
     const FrameScores& s = scores[static_cast<std::size_t>(frame)];
-    const Neighbours around = neighbours(scores, frame, options);
     // How far the frame's score stands above its neighbours' level.
     const auto ratio_of = [&](float FrameScores::*score) {
         return s.*score / neighbour_level(scores, around, options, score);
@@ -148,14 +170,21 @@ Strengths rule_strengths(std::span<const FrameScores> scores, std::int64_t frame
     const double by_adaptive = rules.adaptive ? std::min(share(ratio, options.adaptive_threshold),
                                                          share(s.luma, options.adaptive_min_score))
                                               : 0.0;
-    const auto stands_out = [&](float FrameScores::*score, double least) {
-        return std::min(share(s.*score, least),
-                        share(ratio_of(score), options.statistics_threshold));
+    const auto stands_out = [&](float FrameScores::*score, double least, double threshold) {
+        return std::min(share(s.*score, least), share(ratio_of(score), threshold));
     };
-    if (!rules.adaptive) return {std::max(by_content, by_adaptive), 0.0, 0.0, luma_level};
-    return {std::max(by_content, by_adaptive),
-            stands_out(&FrameScores::grid, options.statistics_min_grid),
-            stands_out(&FrameScores::histogram, options.statistics_min_tones), luma_level};
+    if (!rules.adaptive) return {std::max(by_content, by_adaptive), 0.0, 0.0, 0.0, luma_level};
+    const double by_film =
+        film ? stands_out(&FrameScores::shifted, options.film_min_change, options.film_threshold)
+             : 0.0;
+    return {
+        std::max(by_content, by_adaptive),
+        stands_out(&FrameScores::grid, options.statistics_min_grid, options.statistics_threshold),
+        stands_out(&FrameScores::histogram, options.statistics_min_tones,
+                   options.statistics_threshold),
+        by_film,
+        luma_level,
+        film ? neighbour_level(scores, around, options, &FrameScores::shifted) : 0.0};
 }
 
 // The strength `p` of a frame whose scores are `s` once the vetoes have had
@@ -163,10 +192,11 @@ Strengths rule_strengths(std::span<const FrameScores> scores, std::int64_t frame
 double after_vetoes(Strengths p, const FrameScores& s, const DetectorOptions& options)
 {
     if (s.compensated < options.motion_veto_share * p.luma_level) p.luma = 0.0;
+    if (s.film_compensated < options.motion_veto_share * p.film_level) p.film = 0.0;
     if (s.tones_across < options.flash_similarity * s.histogram) p.tones = 0.0;
     if (s.nearest_across < options.flash_similarity * s.luma) return 0.0;
     if (s.concentration > options.max_concentration) return 0.0;
-    return std::max({p.luma, p.layout, p.tones});
+    return std::max({p.luma, p.layout, p.tones, p.film});
 }
 
 }  // namespace
@@ -226,7 +256,7 @@ const FrameFeatures& CutFinder::add(const Picture& picture)
     return current;
 }
 
-std::pair<std::int64_t, std::int64_t> CutFinder::measure_vetoes(std::int64_t frame)
+std::pair<std::int64_t, std::int64_t> CutFinder::measure_vetoes(std::int64_t frame, bool film)
 {
     const auto frames = static_cast<std::int64_t>(scores_.size());
     FrameScores& s = scores_[static_cast<std::size_t>(frame)];
@@ -251,21 +281,48 @@ std::pair<std::int64_t, std::int64_t> CutFinder::measure_vetoes(std::int64_t fra
     const FrameFeatures& current = features(frame);
     const Plane picture{current.width, current.height, current.luma.data()};
     const Plane before{current.width, current.height, features(frame - 1).luma.data()};
-    s.compensated =
-        compensated_change(picture, before, current.width / options_.cut_motion_reach_divisor,
-                           options_.cut_motion_block);
+    const int reach = current.width / options_.cut_motion_reach_divisor;
+    s.compensated = compensated_change(picture, before, reach, options_.cut_motion_block);
+    if (film) {
+        const auto standard_picture = standardised(picture);
+        const auto standard_before = standardised(before);
+        s.film_compensated = static_cast<float>(
+            compensated_change({current.width, current.height, standard_picture.data()},
+                               {current.width, current.height, standard_before.data()}, reach,
+                               options_.cut_motion_block));
+    }
     return nearest;
+}
+
+void CutFinder::measure_shifted(std::int64_t frame)
+{
+    FrameScores& s = scores_[static_cast<std::size_t>(frame)];
+    if (frame == 0 || !std::isnan(s.shifted)) return;
+    const FrameFeatures& current = features(frame);
+    const auto picture = standardised({current.width, current.height, current.luma.data()});
+    const auto before =
+        standardised({current.width, current.height, features(frame - 1).luma.data()});
+    s.shifted = static_cast<float>(shifted_change({current.width, current.height, picture.data()},
+                                                  {current.width, current.height, before.data()},
+                                                  current.width / options_.film_reach_divisor));
 }
 
 void CutFinder::judge(bool to_end, const CutEvents& events)
 {
     const auto frames = static_cast<std::int64_t>(scores_.size());
     for (; judged_ < frames && (to_end || judged_ + LOOKAHEAD < frames); ++judged_) {
-        const Strengths p = rule_strengths(scores_, judged_, options_, rules_);
+        const Neighbours around = neighbours(scores_, judged_, options_);
+        const bool film = rules_.adaptive && in_cadence(scores_, judged_, options_);
+        if (film) {
+            measure_shifted(judged_);
+            for (std::size_t i = 0; i < around.count; ++i) measure_shifted(around.frames[i]);
+        }
+        const Strengths p = rule_strengths(scores_, judged_, around, film, options_, rules_);
         // Vetoes are measured wherever a higher sensitivity might call a cut.
-        const bool candidate = std::max({p.luma, p.layout, p.tones}) >= 1.0 / MAX_SENSITIVITY;
+        const bool candidate =
+            std::max({p.luma, p.layout, p.tones, p.film}) >= 1.0 / MAX_SENSITIVITY;
         const auto [before, after] =
-            candidate ? measure_vetoes(judged_) : std::pair<std::int64_t, std::int64_t>{};
+            candidate ? measure_vetoes(judged_, film) : std::pair<std::int64_t, std::int64_t>{};
         const FrameScores& s = scores_[static_cast<std::size_t>(judged_)];
         const double strength = after_vetoes(p, s, options_);
         strengths_.push_back(strength);

@@ -18,13 +18,16 @@ namespace raze::scene_detect {
 
 // What the cut rule knows of one frame, measured against the frame before:
 // all that deciding a cut takes, kept for every frame of a pass so that the
-// decision can be taken again at another sensitivity (36 bytes a frame).
+// decision can be taken again at another sensitivity (44 bytes a frame).
 struct FrameScores {
     float content = 0.0f;    // content_score
     float luma = 0.0f;       // luma_score
     float grid = 0.0f;       // grid_distance: how the picture's layout of colour changed
     float histogram = 0.0f;  // histogram_distance: how its tones changed
     float lit = 0.0f;        // FrameFeatures::lit
+    // shifted_change of the standardised pictures, measured only in and
+    // around a cadence (NaN elsewhere).
+    float shifted = std::numeric_limits<float>::quiet_NaN();
     // Measured only for frames that pass the thresholds at MAX_SENSITIVITY:
     // the smallest luma_score between a frame within flash_reach before this
     // one and one within it from this one on, the pair (frame - 1, frame)
@@ -36,9 +39,11 @@ struct FrameScores {
     float tones_across = std::numeric_limits<float>::infinity();
     // ... change_concentration against the frame before; ...
     float concentration = 0.0f;
-    // ... and the luma change left once blocks of the frame before are moved
-    // to fit (compensated_change).
+    // ... the luma change left once blocks of the frame before are moved to
+    // fit (compensated_change); ...
     float compensated = std::numeric_limits<float>::infinity();
+    // ... and in a cadence the same of the standardised pictures.
+    float film_compensated = std::numeric_limits<float>::infinity();
 };
 
 // Sensitivity multiplies how readily the cut rule calls a cut: its thresholds
@@ -56,7 +61,11 @@ inline constexpr double MAX_SENSITIVITY = 2.0;
 // neighbours' by statistics_threshold. The last finds cuts into and out of
 // shots whose whole frame moves (water, snow, crowds, generated patterns):
 // every frame of those changes as much as a cut in luma, but their statistics
-// stay.
+// stay. In a cadence (film carried at a video rate, its frames repeated) the
+// adaptive rule also takes a frame whose change with flicker and weave taken
+// out (shifted_change) is at least film_min_change and stands out from its
+// neighbours' by film_threshold: there the film's own flicker steps the luma
+// as much as a jump cut within one set-up does.
 struct CutRules {
     bool content = false;
     bool adaptive = false;
@@ -107,7 +116,8 @@ public:
     // blur, a flash longer than flash_reach). On luma alone it
     // must also not be motion: moving blocks of the frame before leaves more
     // change than the neighbours show by motion_veto_share (a head turning
-    // fast is a large luma step, but a step that motion explains). The vetoes
+    // fast is a large luma step, but a step that motion explains); so must a
+    // cut in a cadence, on the standardised pictures. The vetoes
     // are measured for every frame that could be a cut at MAX_SENSITIVITY and
     // do not depend on the sensitivity, so a higher one finds every cut a
     // lower one finds.
@@ -118,7 +128,9 @@ private:
     const FrameFeatures& features(std::int64_t frame) const;
     // Measures what the vetoes need; returns the pair of frames across
     // `frame` that look most alike.
-    std::pair<std::int64_t, std::int64_t> measure_vetoes(std::int64_t frame);
+    std::pair<std::int64_t, std::int64_t> measure_vetoes(std::int64_t frame, bool film);
+    // Measures the shifted change of `frame` unless it is measured.
+    void measure_shifted(std::int64_t frame);
 
     DetectorOptions options_;
     CutRules rules_;

@@ -115,6 +115,55 @@ double compensated_change(const Plane& picture, const Plane& reference, int reac
     return total / (static_cast<double>(picture.width) * picture.height);
 }
 
+std::vector<std::uint8_t> standardised(const Plane& plane)
+{
+    const auto n = static_cast<std::size_t>(plane.width) * static_cast<std::size_t>(plane.height);
+    double sum = 0.0;
+    double squares = 0.0;
+    for (std::size_t i = 0; i < n; ++i) {
+        sum += plane.pixels[i];
+        squares += static_cast<double>(plane.pixels[i]) * plane.pixels[i];
+    }
+    const double mean = n ? sum / static_cast<double>(n) : 0.0;
+    const double deviation =
+        n ? std::sqrt(std::max(0.0, squares / static_cast<double>(n) - mean * mean)) : 0.0;
+    // A flat picture keeps its own small differences rather than its noise
+    // blown up.
+    const double gain = STANDARD_CONTRAST / std::max(deviation, 1.0);
+    std::vector<std::uint8_t> out(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        out[i] = static_cast<std::uint8_t>(
+            std::clamp(std::lround(128.0 + (plane.pixels[i] - mean) * gain), 0L, 255L));
+    }
+    return out;
+}
+
+double shifted_change(const Plane& picture, const Plane& reference, int reach)
+{
+    const int width = picture.width;
+    const int inner_width = width - 2 * reach;
+    const int inner_height = picture.height - 2 * reach;
+    if (inner_width <= 0 || inner_height <= 0) return 0.0;
+    std::int64_t best = std::numeric_limits<std::int64_t>::max();
+    for (int dy = -reach; dy <= reach; ++dy) {
+        for (int dx = -reach; dx <= reach; ++dx) {
+            // Each sum stops once it cannot beat the best so far.
+            std::int64_t sum = 0;
+            for (int y = reach; y < reach + inner_height && sum < best; ++y) {
+                const std::uint8_t* p =
+                    picture.pixels + static_cast<std::ptrdiff_t>(y) * width + reach;
+                const std::uint8_t* q =
+                    reference.pixels + static_cast<std::ptrdiff_t>(y + dy) * width + reach + dx;
+                int row = 0;
+                for (int x = 0; x < inner_width; ++x) row += std::abs(p[x] - q[x]);
+                sum += row;
+            }
+            best = std::min(best, sum);
+        }
+    }
+    return static_cast<double>(best) / (static_cast<double>(inner_width) * inner_height);
+}
+
 double blend_miss(const Plane& middle, const Plane& from, const Plane& to)
 {
     const auto n = static_cast<std::size_t>(middle.width) * static_cast<std::size_t>(middle.height);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "scene_detect/options.h"
 
@@ -26,6 +27,18 @@ double motion_miss(const Plane& picture, std::span<const Plane> references, int 
 // halved search above can be fooled by small blocks, and affordable for the
 // few frames that need it.
 double compensated_change(const Plane& picture, const Plane& reference, int reach, int block);
+
+// `plane` with its mean moved to mid-grey and its contrast (standard
+// deviation) made STANDARD_CONTRAST, rounded and clipped to 0-255: the same
+// picture whatever its exposure, so that a film's flicker leaves no change.
+inline constexpr double STANDARD_CONTRAST = 40.0;
+std::vector<std::uint8_t> standardised(const Plane& plane);
+
+// Mean absolute difference (0-255) between `picture` and `reference` moved as
+// a whole by up to `reach` pixels each way, over the part of `picture` that
+// stays inside: what is left of a change once the frame moving in the film
+// gate (weave) is taken out. The planes are the same size.
+double shifted_change(const Plane& picture, const Plane& reference, int reach);
 
 // Mean absolute difference (0-255) between `middle` and the pixel-wise blend
 // (1 - w) from + w to at the weight w that fits best: an eased dissolve need

@@ -23,6 +23,9 @@ struct DetectorOptions {
     double statistics_threshold = 7.0;
     double statistics_min_grid = 16.0;
     double statistics_min_tones = 10.0;
+    double film_threshold = 2.0;
+    double film_min_change = 6.0;
+    int film_reach_divisor = 20;
     double motion_veto_share = 1.0;
     int cut_motion_block = 8;
     int cut_motion_reach_divisor = 10;
@@ -95,6 +98,14 @@ inline constexpr OptionRange DETECTOR_OPTIONS[] = {
      "least colour layout change (grid, 0-255) for a cut on the layout"},
     {"statistics_min_tones", &DetectorOptions::statistics_min_tones, 0, 100,
      "least tone change (histogram, % of pixels) for a cut on the tones"},
+    {"film_threshold", &DetectorOptions::film_threshold, 1, 100,
+     "in a cadence, ratio of a frame's change with flicker and weave taken out to its "
+     "neighbours' that makes a cut"},
+    {"film_min_change", &DetectorOptions::film_min_change, 0, 255,
+     "least change (levels at a standard contrast) with flicker and weave taken out for a cut in "
+     "a cadence"},
+    {"film_reach_divisor", &DetectorOptions::film_reach_divisor, 4, 64,
+     "weave is sought as a move of the whole picture by up to its width divided by this"},
     {"motion_veto_share", &DetectorOptions::motion_veto_share, 0, 100,
      "a luma cut is motion when its motion-compensated change is under this share of the "
      "neighbours' changes"},

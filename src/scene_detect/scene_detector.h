@@ -20,7 +20,7 @@
 namespace raze::scene_detect {
 
 // What a pass keeps for reviewing its findings without decoding again: the
-// cut rule's scores and strength of every frame (44 bytes a frame, some 4.8 MB
+// cut rule's scores and strength of every frame (48 bytes a frame, some 5.2 MB
 // for an hour at 30 frames a second) and the dissolves as found, which take
 // pictures to find and are kept as they are.
 struct DetectionRecord {

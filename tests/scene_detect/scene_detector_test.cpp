@@ -95,15 +95,31 @@ Look brightened(const Look& look, double offset)
     };
 }
 
-// Archival film carried at a higher rate: each real frame shown twice, the
-// real frames flickering by some 10 levels and the camera panning. With
+// `look` as real frame `real` of archival film: flickering by some 10 levels,
+// the camera panning.
+Look filmed(const Look& look, int real)
+{
+    const double flicker = 6 * std::sin(2.9 * real) + 4 * std::sin(1.3 * real + 0.5);
+    return brightened(moved(look, 0.6 * real, 0.2 * real), flicker);
+}
+
+// Archival film carried at a higher rate: each real frame shown twice. With
 // `own_repeats` the film repeats every third frame itself before that, so
 // that up to three frames in a row repeat.
 Look film(int seed, int frame, bool own_repeats = false)
 {
-    const int real = own_repeats ? 2 * (frame / 2) / 3 : frame / 2;
-    const double flicker = 6 * std::sin(2.9 * real) + 4 * std::sin(1.3 * real + 0.5);
-    return brightened(moved(scene(seed), 0.6 * real, 0.2 * real), flicker);
+    return filmed(scene(seed), own_repeats ? 2 * (frame / 2) / 3 : frame / 2);
+}
+
+// The film from frame `from` on with its left third showing another scene: a
+// jump cut within one set-up, something in the picture gone from one frame to
+// the next, its change no larger than the flicker's.
+Look film_jump(int frame, int from)
+{
+    const Look changed = [](double x, double y) {
+        return x < WIDTH / 3.0 ? scene(5)(x, y) : scene(1)(x, y);
+    };
+    return filmed(frame < from ? scene(1) : changed, frame / 2);
 }
 
 // Fresh black and white noise in every frame (snow, a cellular automaton):
@@ -380,6 +396,9 @@ TEST(SceneDetector, SyntheticSequences)
         {"a caption appearing over a slow pan",
          {[](int i) { return captioned(panning(3, 0.3, 0)(i), i, 30); }, 60},
          scenes({{0, 60}})},
+        {"a jump cut in flickering film with every frame repeated",
+         {[](int i) { return film_jump(i, 40); }, 80},
+         scenes({{0, 40}, {40, 80}})},
         {"a jump cut: the same scene, its shapes moved",
          {[](int i) { return i < 30 ? scene(1) : moved(scene(1), 9, 4); }, 60},
          scenes({{0, 30}, {30, 60}})},
