@@ -8,6 +8,7 @@ a NAME.json of ground truth in the eval-dev format:
     build/tools/score_cuts OUT_FOLDER/holdout
     build/tools/score_cuts OUT_FOLDER/fresh
     build/tools/score_cuts OUT_FOLDER/fresh2
+    build/tools/score_cuts OUT_FOLDER/fresh3
 
 Footage and photographs come from the Debian packages that eval-dev names. They
 are fetched with `apt-get download` into OUT_FOLDER/sources and unpacked there
@@ -19,7 +20,9 @@ are kept for a final check; tune/ is for developing the detector. fresh/ was
 added later, of shots no other clip joins the same way, once holdout had been
 looked at: a check that nothing has seen. fresh2/ came later still, made before
 the whip-pan and jump-cut changes it checks: whip pans, jump cuts in still
-set-ups and in film, titles.
+set-ups and in film, titles. fresh3/ came after the rule for jump cuts in film:
+film jumps at other places in the film and with other cadences, and long film
+and cadence shots without one.
 
 Truth, as in eval-dev: 0-based frames in presentation order; `cuts` are the
 first frames of incoming shots; `dissolves` are [s, e], s the first frame not
@@ -151,7 +154,7 @@ NEAR_FLASH = "dissolve_near_flash"
 HANDLES = "dissolve_short_handles"
 W = "wfm"
 
-PARTS = ("tune", "holdout", "fresh", "fresh2")
+PARTS = ("tune", "holdout", "fresh", "fresh2", "fresh3")
 
 # name: (part, codec, size, rate, options, shots and joins). Options: tc (start
 # timecode), bitc (burnt-in timecode box), head/tail (fade from/to black, frames),
@@ -290,6 +293,18 @@ CLIPS = {
     "g04_mixed_h264_540p2997": ("fresh2", "h264", "540p", "2997", {}, [
         V("dog", 0, 18), CUT, V("diver", 50, 50, W), CUT, P("citrus", "whip@20:7", 60), CUT,
         V("balle", 0, 40), JUMP, V("balle", 90, 40), CUT, P("Dune", "panL", 40, "title@10-30")]),
+    # Fresh3: jump cuts in film, long film and cadence shots without one.
+    "h01_filmjump_h264_1080p2997": ("fresh3", "h264", "1080p", "2997", {}, [
+        Film(84, 60), JUMP, Film(132, 60), JUMP, Film(190, 70), CUT, V("balle", 40, 50)]),
+    "h02_filmjump_dnxhd_720p2997": ("fresh3", "dnxhd", "720p", "2997", {}, [
+        Cad("vtest", 200, 60, "2_2"), CUT, Film(200, 60, "3_2"), JUMP, Film(250, 80, "3_2"), CUT,
+        P("Aqua", "panL", 50)]),
+    "h03_filmjump_prores_1080p2997": ("fresh3", "prores", "1080p", "2997", {}, [
+        Film(42, 40, "4_1"), JUMP, Film(110, 50, "4_1"), CUT, Cad("city", 0, 60, "3_2"), CUT,
+        Film(160, 60), JUMP, Film(230, 70)]),
+    "h04_filmlong_h264_540p2997": ("fresh3", "h264", "540p", "2997", {}, [
+        Film(84, 160), CUT, Cad("cockatoo", 60, 80, "2_2"), CUT, Film(170, 120), JUMP,
+        Film(250, 70)]),
     # Shots whose whole frame moves.
     "s28_wfmmin_h264_540p25": ("tune", "h264", "540p", "25", {}, [
         S("mandelbrot", 50), CUT, S("cellauto", 50), CUT, S("testsrc2", 50)]),
