@@ -107,8 +107,8 @@ inline constexpr OptionRange DETECTOR_OPTIONS[] = {
     {"film_reach_divisor", &DetectorOptions::film_reach_divisor, 4, 64,
      "weave is sought as a move of the whole picture by up to its width divided by this"},
     {"motion_veto_share", &DetectorOptions::motion_veto_share, 0, 100,
-     "a luma cut is motion when its motion-compensated change is under this share of the "
-     "neighbours' changes"},
+     "a luma cut, or one in a cadence, is motion when its motion-compensated change is under "
+     "this share of the neighbours' changes"},
     {"cut_motion_block", &DetectorOptions::cut_motion_block, 4, 32,
      "side (pixels of the analysis picture) of the blocks moved to test a luma cut for motion"},
     {"cut_motion_reach_divisor", &DetectorOptions::cut_motion_reach_divisor, 2, 64,
