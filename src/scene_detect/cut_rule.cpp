@@ -135,26 +135,43 @@ double share(double value, double need)
     return need > 0.0 ? value / need : std::numeric_limits<double>::infinity();
 }
 
+// Whether the adaptive rule looks at the compensated change of `frame`: its
+// luma change is at least compensated_min_ratio times its neighbours' and
+// large enough to pass compensated_min_change at MAX_SENSITIVITY.
+bool beside_fast_motion(std::span<const FrameScores> scores, std::int64_t frame,
+                        const Neighbours& around, const DetectorOptions& options)
+{
+    const float luma = scores[static_cast<std::size_t>(frame)].luma;
+    return frame > 0 && luma >= options.compensated_min_change / MAX_SENSITIVITY &&
+           luma >= options.compensated_min_ratio *
+                       neighbour_level(scores, around, options, &FrameScores::luma);
+}
+
 // How strongly frame `frame` passes the rules before the vetoes (1 is just
 // enough), on luma (the content and the adaptive rule), on the picture's
-// statistics (colour layout, tones) and in a cadence on the standardised
-// pictures. Each rule asks for two things, so its strength is the weaker of
-// the two shares. With them, the neighbours' luma and shifted levels, which
-// the motion vetoes compare with.
+// statistics (colour layout, tones), in a cadence on the standardised
+// pictures, and beside fast motion on the change that motion leaves. Each
+// rule asks for two things, so its strength is the weaker of the two shares.
+// With them, the neighbours' luma and shifted levels, which the motion vetoes
+// compare with.
 struct Strengths {
     double luma = 0.0;
     double layout = 0.0;
     double tones = 0.0;
     double film = 0.0;
+    double compensated = 0.0;
     double luma_level = 0.0;
     double film_level = 0.0;
+
+    double strongest() const { return std::max({luma, layout, tones, film, compensated}); }
 };
 
 // `film`: the frame is in a cadence, and the shifted changes of it and of its
-// neighbours are measured.
+// neighbours are measured. `moving`: beside_fast_motion, and the compensated
+// changes of it and of its neighbours are measured.
 Strengths rule_strengths(std::span<const FrameScores> scores, std::int64_t frame,
-                         const Neighbours& around, bool film, const DetectorOptions& options,
-                         CutRules rules)
+                         const Neighbours& around, bool film, bool moving,
+                         const DetectorOptions& options, CutRules rules)
 {
     if (frame == 0) return {};
     const FrameScores& s = scores[static_cast<std::size_t>(frame)];
@@ -173,18 +190,27 @@ Strengths rule_strengths(std::span<const FrameScores> scores, std::int64_t frame
     const auto stands_out = [&](float FrameScores::*score, double least, double threshold) {
         return std::min(share(s.*score, least), share(ratio_of(score), threshold));
     };
-    if (!rules.adaptive) return {std::max(by_content, by_adaptive), 0.0, 0.0, 0.0, luma_level};
+    if (!rules.adaptive)
+        return {.luma = std::max(by_content, by_adaptive), .luma_level = luma_level};
     const double by_film =
         film ? stands_out(&FrameScores::shifted, options.film_min_change, options.film_threshold)
              : 0.0;
-    return {
-        std::max(by_content, by_adaptive),
-        stands_out(&FrameScores::grid, options.statistics_min_grid, options.statistics_threshold),
-        stands_out(&FrameScores::histogram, options.statistics_min_tones,
-                   options.statistics_threshold),
-        by_film,
-        luma_level,
-        film ? neighbour_level(scores, around, options, &FrameScores::shifted) : 0.0};
+    // The luma change's share of compensated_min_change is the second demand;
+    // the gate (beside_fast_motion) asks the ratio, whatever the sensitivity.
+    const double by_compensated =
+        moving ? std::min(share(ratio_of(&FrameScores::compensated), options.compensated_threshold),
+                          share(s.luma, options.compensated_min_change))
+               : 0.0;
+    return {.luma = std::max(by_content, by_adaptive),
+            .layout = stands_out(&FrameScores::grid, options.statistics_min_grid,
+                                 options.statistics_threshold),
+            .tones = stands_out(&FrameScores::histogram, options.statistics_min_tones,
+                                options.statistics_threshold),
+            .film = by_film,
+            .compensated = by_compensated,
+            .luma_level = luma_level,
+            .film_level =
+                film ? neighbour_level(scores, around, options, &FrameScores::shifted) : 0.0};
 }
 
 // The strength `p` of a frame whose scores are `s` once the vetoes have had
@@ -193,10 +219,10 @@ double after_vetoes(Strengths p, const FrameScores& s, const DetectorOptions& op
 {
     if (s.compensated < options.motion_veto_share * p.luma_level) p.luma = 0.0;
     if (s.film_compensated < options.motion_veto_share * p.film_level) p.film = 0.0;
-    if (s.tones_across < options.flash_similarity * s.histogram) p.tones = 0.0;
+    if (s.tones_across < options.flash_similarity * s.histogram) p.tones = p.compensated = 0.0;
     if (s.nearest_across < options.flash_similarity * s.luma) return 0.0;
     if (s.concentration > options.max_concentration) return 0.0;
-    return std::max({p.luma, p.layout, p.tones, p.film});
+    return p.strongest();
 }
 
 }  // namespace
@@ -282,7 +308,7 @@ std::pair<std::int64_t, std::int64_t> CutFinder::measure_vetoes(std::int64_t fra
     const Plane picture{current.width, current.height, current.luma.data()};
     const Plane before{current.width, current.height, features(frame - 1).luma.data()};
     const int reach = current.width / options_.cut_motion_reach_divisor;
-    s.compensated = compensated_change(picture, before, reach, options_.cut_motion_block);
+    measure_compensated(frame);
     if (film) {
         const auto standard_picture = standardised(picture);
         const auto standard_before = standardised(before);
@@ -307,6 +333,17 @@ void CutFinder::measure_shifted(std::int64_t frame)
                                                   current.width / options_.film_reach_divisor));
 }
 
+void CutFinder::measure_compensated(std::int64_t frame)
+{
+    FrameScores& s = scores_[static_cast<std::size_t>(frame)];
+    if (frame == 0 || !std::isinf(s.compensated)) return;
+    const FrameFeatures& current = features(frame);
+    s.compensated = static_cast<float>(compensated_change(
+        {current.width, current.height, current.luma.data()},
+        {current.width, current.height, features(frame - 1).luma.data()},
+        current.width / options_.cut_motion_reach_divisor, options_.cut_motion_block));
+}
+
 void CutFinder::judge(bool to_end, const CutEvents& events)
 {
     const auto frames = static_cast<std::int64_t>(scores_.size());
@@ -317,10 +354,16 @@ void CutFinder::judge(bool to_end, const CutEvents& events)
             measure_shifted(judged_);
             for (std::size_t i = 0; i < around.count; ++i) measure_shifted(around.frames[i]);
         }
-        const Strengths p = rule_strengths(scores_, judged_, around, film, options_, rules_);
+        const bool moving =
+            rules_.adaptive && beside_fast_motion(scores_, judged_, around, options_);
+        if (moving) {
+            measure_compensated(judged_);
+            for (std::size_t i = 0; i < around.count; ++i) measure_compensated(around.frames[i]);
+        }
+        const Strengths p =
+            rule_strengths(scores_, judged_, around, film, moving, options_, rules_);
         // Vetoes are measured wherever a higher sensitivity might call a cut.
-        const bool candidate =
-            std::max({p.luma, p.layout, p.tones, p.film}) >= 1.0 / MAX_SENSITIVITY;
+        const bool candidate = p.strongest() >= 1.0 / MAX_SENSITIVITY;
         const auto [before, after] =
             candidate ? measure_vetoes(judged_, film) : std::pair<std::int64_t, std::int64_t>{};
         const FrameScores& s = scores_[static_cast<std::size_t>(judged_)];

@@ -40,7 +40,9 @@ struct FrameScores {
     // ... change_concentration against the frame before; ...
     float concentration = 0.0f;
     // ... the luma change left once blocks of the frame before are moved to
-    // fit (compensated_change); ...
+    // fit (compensated_change), also measured for a frame whose luma change
+    // is compensated_min_ratio times its neighbours' and for those
+    // neighbours; ...
     float compensated = std::numeric_limits<float>::infinity();
     // ... and in a cadence the same of the standardised pictures.
     float film_compensated = std::numeric_limits<float>::infinity();
@@ -65,7 +67,12 @@ inline constexpr double MAX_SENSITIVITY = 2.0;
 // adaptive rule also takes a frame whose change with flicker and weave taken
 // out (shifted_change) is at least film_min_change and stands out from its
 // neighbours' by film_threshold: there the film's own flicker steps the luma
-// as much as a jump cut within one set-up does.
+// as much as a jump cut within one set-up does. And it takes a frame whose
+// luma change is at least compensated_min_change and compensated_min_ratio
+// times its neighbours', when the change left once motion is taken out
+// (compensated_change) stands out from theirs by compensated_threshold: a
+// shot in fast motion beside a cut changes every frame nearly as much as the
+// cut, but moved blocks explain its changes and not the cut's.
 struct CutRules {
     bool content = false;
     bool adaptive = false;
@@ -112,12 +119,14 @@ public:
     // shortly before it looks like one shortly after it (the picture was only
     // interrupted: a flash, lightning); the change is concentrated in a
     // quarter of the picture (a caption, a logo appearing). On the tones
-    // alone, the tones must not come back within MAX_CUT_REACH (a whip pan's
-    // blur, a flash longer than flash_reach). On luma alone it
+    // alone, or beside fast motion, the tones must not come back within
+    // MAX_CUT_REACH (a whip pan's blur, a flash longer than flash_reach). On
+    // luma alone it
     // must also not be motion: moving blocks of the frame before leaves more
     // change than the neighbours show by motion_veto_share (a head turning
     // fast is a large luma step, but a step that motion explains); so must a
-    // cut in a cadence, on the standardised pictures. The vetoes
+    // cut in a cadence, on the standardised pictures (a cut beside fast
+    // motion is judged on what motion leaves already). The vetoes
     // are measured for every frame that could be a cut at MAX_SENSITIVITY and
     // do not depend on the sensitivity, so a higher one finds every cut a
     // lower one finds.
@@ -129,8 +138,9 @@ private:
     // Measures what the vetoes need; returns the pair of frames across
     // `frame` that look most alike.
     std::pair<std::int64_t, std::int64_t> measure_vetoes(std::int64_t frame, bool film);
-    // Measures the shifted change of `frame` unless it is measured.
+    // Measure the shifted or compensated change of `frame` unless it is measured.
     void measure_shifted(std::int64_t frame);
+    void measure_compensated(std::int64_t frame);
 
     DetectorOptions options_;
     CutRules rules_;

@@ -26,6 +26,9 @@ struct DetectorOptions {
     double film_threshold = 2.0;
     double film_min_change = 6.0;
     int film_reach_divisor = 20;
+    double compensated_threshold = 2.5;
+    double compensated_min_ratio = 1.25;
+    double compensated_min_change = 10.0;
     double motion_veto_share = 1.0;
     int cut_motion_block = 8;
     int cut_motion_reach_divisor = 10;
@@ -106,6 +109,13 @@ inline constexpr OptionRange DETECTOR_OPTIONS[] = {
      "a cadence"},
     {"film_reach_divisor", &DetectorOptions::film_reach_divisor, 4, 64,
      "weave is sought as a move of the whole picture by up to its width divided by this"},
+    {"compensated_threshold", &DetectorOptions::compensated_threshold, 1, 100,
+     "ratio of a frame's change left once motion is taken out to its neighbours' that makes a "
+     "cut beside a shot in fast motion"},
+    {"compensated_min_ratio", &DetectorOptions::compensated_min_ratio, 1, 100,
+     "such a cut's luma change must also be this many times its neighbours'"},
+    {"compensated_min_change", &DetectorOptions::compensated_min_change, 0, 255,
+     "least luma change (levels) for a cut beside a shot in fast motion"},
     {"motion_veto_share", &DetectorOptions::motion_veto_share, 0, 100,
      "a luma cut, or one in a cadence, is motion when its motion-compensated change is under "
      "this share of the neighbours' changes"},

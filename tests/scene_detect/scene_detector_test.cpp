@@ -399,6 +399,10 @@ TEST(SceneDetector, SyntheticSequences)
         {"a jump cut in flickering film with every frame repeated",
          {[](int i) { return film_jump(i, 40); }, 80},
          scenes({{0, 40}, {40, 80}})},
+        // Each frame of the fast pan changes by four fifths of the cut's change.
+        {"a cut out of a pan moving a tenth of the width a frame into a slow one",
+         {[](int i) { return i < 30 ? panning(1, 11, 2.75)(i) : panning(4, 0.5, 0)(i); }, 60},
+         scenes({{0, 30}, {30, 60}})},
         {"a jump cut: the same scene, its shapes moved",
          {[](int i) { return i < 30 ? scene(1) : moved(scene(1), 9, 4); }, 60},
          scenes({{0, 30}, {30, 60}})},
