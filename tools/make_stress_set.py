@@ -9,6 +9,7 @@ a NAME.json of ground truth in the eval-dev format:
     build/tools/score_cuts OUT_FOLDER/fresh
     build/tools/score_cuts OUT_FOLDER/fresh2
     build/tools/score_cuts OUT_FOLDER/fresh3
+    build/tools/score_cuts OUT_FOLDER/fresh4
 
 Footage and photographs come from the Debian packages that eval-dev names. They
 are fetched with `apt-get download` into OUT_FOLDER/sources and unpacked there
@@ -22,7 +23,9 @@ looked at: a check that nothing has seen. fresh2/ came later still, made before
 the whip-pan and jump-cut changes it checks: whip pans, jump cuts in still
 set-ups and in film, titles. fresh3/ came after the rule for jump cuts in film:
 film jumps at other places in the film and with other cadences, and long film
-and cadence shots without one.
+and cadence shots without one. fresh4/ came after the rule for cuts beside fast
+motion: cuts into and out of fast pans and fast real motion, and fast pans
+without one.
 
 Truth, as in eval-dev: 0-based frames in presentation order; `cuts` are the
 first frames of incoming shots; `dissolves` are [s, e], s the first frame not
@@ -35,7 +38,8 @@ edits that are hard to find, named by the shot they enter and leave.
 Classes. Transitions: cut; jump_cut (same set-up, action removed);
 jump_cut_flicker (the same in flickering film with repeated frames);
 cut_cadence (into or out of a shot with repeated frames); cut_whole_frame_motion
-(into or out of a shot whose whole frame moves); dissolve; dissolve_moving
+(into or out of a shot whose whole frame moves); cut_fast_motion (into or out
+of a shot in fast motion: a fast pan, or footage marked "fast"); dissolve; dissolve_moving
 (24-60 frames, both sides moving); dissolve_near_flash; dissolve_short_handles
 (5-10 clean frames between the dissolve and the cuts on both sides);
 dip_to_black. Hard negatives: cadence_2_2, cadence_3_2 (3:2 frame pattern),
@@ -106,7 +110,8 @@ PLAIN = "format=yuv420p,setrange=tv"
 
 
 # Shots. `fx`: "flash@F:K" (K overexposed frames from shot frame F), "title@A-B",
-# "neg:TYPE@A-B" (a hard negative over shot frames A-B), "wfm" (the whole frame moves).
+# "neg:TYPE@A-B" (a hard negative over shot frames A-B), "wfm" (the whole frame moves),
+# "fast" (the shot is in fast motion where it meets a cut).
 def V(src, start, n, *fx):
     """Footage from source frame `start`, one source frame per clip frame."""
     return {"kind": "footage", "source": src, "start": start, "frames": n, "fx": list(fx)}
@@ -123,7 +128,8 @@ def Cad(src, start, n, cadence, *fx):
 
 
 def P(photo, motion, n, *fx):
-    """A photograph: still, panL/R/U/D, zoomin/out, fastzoom, whip@F:K (K fast frames)."""
+    """A photograph: still, panL/R/U/D, zoomin/out, fastzoom, whip@F:K (K fast frames),
+    fastpanL/R (a fast pan all through), rush@F (still, then a fast pan from shot frame F)."""
     return {"kind": "photo", "source": photo, "motion": motion, "frames": n, "fx": list(fx)}
 
 
@@ -154,7 +160,7 @@ NEAR_FLASH = "dissolve_near_flash"
 HANDLES = "dissolve_short_handles"
 W = "wfm"
 
-PARTS = ("tune", "holdout", "fresh", "fresh2", "fresh3")
+PARTS = ("tune", "holdout", "fresh", "fresh2", "fresh3", "fresh4")
 
 # name: (part, codec, size, rate, options, shots and joins). Options: tc (start
 # timecode), bitc (burnt-in timecode box), head/tail (fade from/to black, frames),
@@ -305,6 +311,22 @@ CLIPS = {
     "h04_filmlong_h264_540p2997": ("fresh3", "h264", "540p", "2997", {}, [
         Film(84, 160), CUT, Cad("cockatoo", 60, 80, "2_2"), CUT, Film(170, 120), JUMP,
         Film(250, 70)]),
+    # Fresh4: cuts into and out of fast motion, fast pans without one.
+    "k01_fastcut_h264_1080p25": ("fresh4", "h264", "1080p", "25", {}, [
+        V("cockatoo", 60, 17, "fast"), CUT, P("castle", "fastpanR", 50), CUT,
+        V("cockatoo", 90, 20, "fast"), CUT, P("Garden", "panL", 40), CUT, V("diver", 240, 49, "fast"),
+        CUT, P("bee", "fastpanL", 40)]),
+    "k02_fastcut_prores_720p2997": ("fresh4", "prores", "720p", "2997", {}, [
+        P("bridge", "fastpanL", 50), CUT, P("Dune", "fastpanR", 50), CUT,
+        V("cockatoo", 0, 18, "fast"), CUT, V("city", 60, 40), CUT, P("LadyBird", "fastpanR", 40), CUT,
+        V("vtest", 300, 40)]),
+    "k03_intofast_dnxhd_1080p2398": ("fresh4", "dnxhd", "1080p", "2398", {}, [
+        V("vtest", 500, 40), CUT, V("cockatoo", 95, 25, "fast"), CUT, P("Storm", "fastzoom", 40), CUT,
+        P("citrus", "fastpanR", 50), CUT, V("balle", 60, 40), CUT, V("cockatoo", 156, 30, "fast")]),
+    "k04_fastneg_h264_720p25": ("fresh4", "h264", "720p", "25", {}, [
+        P("Wood", "rush@20", 60), CUT, P("Aqua", "fastpanL", 80), CUT,
+        V("cockatoo", 60, 60, "neg:fast_motion@8-18", "neg:fast_motion@33-58"), CUT,
+        P("TwoWings", "rush@15", 50)]),
     # Shots whose whole frame moves.
     "s28_wfmmin_h264_540p25": ("tune", "h264", "540p", "25", {}, [
         S("mandelbrot", 50), CUT, S("cellauto", 50), CUT, S("testsrc2", 50)]),
@@ -449,14 +471,16 @@ def shot_chain(g: Graph, shot: dict, extra: tuple, label: str, size: tuple, rate
 
 
 def photo_motion(motion: str, n: int, lead: int, w: int, h: int, r: str) -> list:
-    """Filters that turn one photograph into n frames of a still, pan, zoom or
-    whip pan; a whip's frames count from the shot's first frame after `lead`."""
+    """Filters that turn one photograph into n frames of a still, pan, zoom,
+    whip pan or fast pan; a whip's or rush's frames count from the shot's first
+    frame after `lead`."""
     if motion in ("zoomin", "zoomout", "fastzoom"):
         step = {"zoomin": 0.004, "zoomout": -0.004, "fastzoom": 0.05}[motion]
         z = f"1+{step}*on" if step > 0 else f"{1 - step * n}+{step}*on"
         return [f"scale={w * 2}:{h * 2}:force_original_aspect_ratio=increase", f"crop={w * 2}:{h * 2}",
                 f"zoompan=z='{z}':x='iw/2-(iw/zoom/2)':y='ih/2-(ih/zoom/2)':d={n}:s={w}x{h}:fps={r}"]
     slow = w * 0.004  # pixels per frame
+    fast = w * 0.06  # a fast pan: blocks of the frame before move within a tenth of the width
     blur = ""
     if motion == "still":
         travel, x, y = 0, "(iw-ow)/2", "(ih-oh)/2"
@@ -468,6 +492,13 @@ def photo_motion(motion: str, n: int, lead: int, w: int, h: int, r: str) -> list
         x = f"{slow}*n+{fast}*clip(n-{first},0,{count})"
         y = "(ih-oh)/2"
         blur = f"avgblur=sizeX={w // 25}:sizeY=1:enable='between(n,{first},{first + count - 1})'"
+    elif motion in ("fastpanL", "fastpanR") or motion.startswith("rush@"):
+        first = int(motion.partition("@")[2] or 0) + lead
+        travel = fast * n
+        forward = f"{fast}*clip(n-{first},0,{n})"
+        x = f"{travel}-{forward}" if motion == "fastpanL" else forward
+        y = "(ih-oh)/2"
+        blur = f"avgblur=sizeX={w // 50}:sizeY=1:enable='gte(n,{first})'"
     else:
         travel = slow * n
         forward = f"{slow}*n"
@@ -601,6 +632,11 @@ def cadence_map(made: Fraction, rate: Fraction, frames: int) -> list:
     return _cadence_maps[key]
 
 
+def fast_pan(shot: dict) -> bool:
+    motion = shot.get("motion", "")
+    return motion.startswith(("fastpan", "rush@"))
+
+
 def truth_of(name: str, clip: tuple, placed: list, joins: list, length: int) -> dict:
     """Ground truth in output frames. Made-frame positions pass through the
     cadence map when the whole clip is carried at a higher rate."""
@@ -627,6 +663,8 @@ def truth_of(name: str, clip: tuple, placed: list, joins: list, length: int) -> 
                 label = "jump_cut_flicker" if a.get("film") else "jump_cut"
             elif "wfm" in a["fx"] + b["fx"]:
                 label = "cut_whole_frame_motion"
+            elif "fast" in a["fx"] + b["fx"] or fast_pan(a) or fast_pan(b):
+                label = "cut_fast_motion"
             elif "cadence" in a or "cadence" in b or made != rate:
                 label = "cut_cadence"
             cuts.append(s)
@@ -657,6 +695,8 @@ def truth_of(name: str, clip: tuple, placed: list, joins: list, length: int) -> 
             neg("whip_pan", a, b + 1)
         if motion == "fastzoom":
             neg("fast_zoom", 0, shot["frames"] - 1)
+        if fast_pan(shot):
+            neg("fast_motion", int(motion.partition("@")[2] or 0), shot["frames"] - 1)
         ends = [j for j in (k - 1, k) if 0 <= j < len(joins)]
         if shot["frames"] <= 10 and all(joins[j][1] == 0 for j in ends):
             positives.append({"type": "short_shot", "shot": k, "frames": shot["frames"]})
