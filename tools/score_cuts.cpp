@@ -25,6 +25,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include <fmt/core.h>
@@ -148,6 +149,10 @@ int main(int argc, char** argv)
 {
     if (argc != 2) {
         std::cerr << "usage: score_cuts FOLDER\n";
+        return 2;
+    }
+    if (std::error_code error; !fs::is_directory(argv[1], error)) {
+        std::cerr << "score_cuts: \"" << argv[1] << "\" is not a folder of clips with truth\n";
         return 2;
     }
     std::vector<fs::path> truths;
