@@ -121,15 +121,13 @@ public:
     // quarter of the picture (a caption, a logo appearing). On the tones
     // alone, or beside fast motion, the tones must not come back within
     // MAX_CUT_REACH (a whip pan's blur, a flash longer than flash_reach). On
-    // luma alone it
-    // must also not be motion: moving blocks of the frame before leaves more
-    // change than the neighbours show by motion_veto_share (a head turning
-    // fast is a large luma step, but a step that motion explains); so must a
-    // cut in a cadence, on the standardised pictures (a cut beside fast
-    // motion is judged on what motion leaves already). The vetoes
-    // are measured for every frame that could be a cut at MAX_SENSITIVITY and
-    // do not depend on the sensitivity, so a higher one finds every cut a
-    // lower one finds.
+    // luma alone it must also not be motion: moving blocks of the frame before
+    // leaves more change than the neighbours show by motion_veto_share (a head
+    // turning fast is a large luma step, but a step that motion explains); so
+    // must a cut in a cadence, on the standardised pictures. A cut beside fast
+    // motion is judged on what motion leaves already. The vetoes are measured
+    // for every frame that could be a cut at MAX_SENSITIVITY and do not depend
+    // on the sensitivity, so a higher one finds every cut a lower one finds.
     const std::vector<double>& strengths() const { return strengths_; }
     const std::vector<Transition>& cuts() const { return cuts_; }
 
