@@ -480,7 +480,7 @@ def photo_motion(motion: str, n: int, lead: int, w: int, h: int, r: str) -> list
         return [f"scale={w * 2}:{h * 2}:force_original_aspect_ratio=increase", f"crop={w * 2}:{h * 2}",
                 f"zoompan=z='{z}':x='iw/2-(iw/zoom/2)':y='ih/2-(ih/zoom/2)':d={n}:s={w}x{h}:fps={r}"]
     slow = w * 0.004  # pixels per frame
-    fast = w * 0.06  # a fast pan: blocks of the frame before move within a tenth of the width
+    fast_speed = w * 0.06  # a fast pan: blocks of the frame before move within a tenth of the width
     blur = ""
     if motion == "still":
         travel, x, y = 0, "(iw-ow)/2", "(ih-oh)/2"
@@ -494,8 +494,8 @@ def photo_motion(motion: str, n: int, lead: int, w: int, h: int, r: str) -> list
         blur = f"avgblur=sizeX={w // 25}:sizeY=1:enable='between(n,{first},{first + count - 1})'"
     elif motion in ("fastpanL", "fastpanR") or motion.startswith("rush@"):
         first = int(motion.partition("@")[2] or 0) + lead
-        travel = fast * n
-        forward = f"{fast}*clip(n-{first},0,{n})"
+        travel = fast_speed * n
+        forward = f"{fast_speed}*clip(n-{first},0,{n})"
         x = f"{travel}-{forward}" if motion == "fastpanL" else forward
         y = "(ih-oh)/2"
         blur = f"avgblur=sizeX={w // 50}:sizeY=1:enable='gte(n,{first})'"
