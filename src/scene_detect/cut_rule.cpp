@@ -304,18 +304,16 @@ std::pair<std::int64_t, std::int64_t> CutFinder::measure_vetoes(std::int64_t fra
     }
     s.concentration =
         static_cast<float>(change_concentration(features(frame - 1), features(frame)));
-    const FrameFeatures& current = features(frame);
-    const Plane picture{current.width, current.height, current.luma.data()};
-    const Plane before{current.width, current.height, features(frame - 1).luma.data()};
-    const int reach = current.width / options_.cut_motion_reach_divisor;
     measure_compensated(frame);
     if (film) {
-        const auto standard_picture = standardised(picture);
-        const auto standard_before = standardised(before);
-        s.film_compensated = static_cast<float>(
-            compensated_change({current.width, current.height, standard_picture.data()},
-                               {current.width, current.height, standard_before.data()}, reach,
-                               options_.cut_motion_block));
+        const FrameFeatures& current = features(frame);
+        const auto picture = standardised({current.width, current.height, current.luma.data()});
+        const auto before =
+            standardised({current.width, current.height, features(frame - 1).luma.data()});
+        s.film_compensated = static_cast<float>(compensated_change(
+            {current.width, current.height, picture.data()},
+            {current.width, current.height, before.data()},
+            current.width / options_.cut_motion_reach_divisor, options_.cut_motion_block));
     }
     return nearest;
 }
@@ -349,17 +347,16 @@ void CutFinder::judge(bool to_end, const CutEvents& events)
     const auto frames = static_cast<std::int64_t>(scores_.size());
     for (; judged_ < frames && (to_end || judged_ + LOOKAHEAD < frames); ++judged_) {
         const Neighbours around = neighbours(scores_, judged_, options_);
+        // What a rule compares with its neighbours is measured for them too.
+        const auto measure_with_neighbours = [&](void (CutFinder::*measure)(std::int64_t)) {
+            (this->*measure)(judged_);
+            for (std::size_t i = 0; i < around.count; ++i) (this->*measure)(around.frames[i]);
+        };
         const bool film = rules_.adaptive && in_cadence(scores_, judged_, options_);
-        if (film) {
-            measure_shifted(judged_);
-            for (std::size_t i = 0; i < around.count; ++i) measure_shifted(around.frames[i]);
-        }
+        if (film) measure_with_neighbours(&CutFinder::measure_shifted);
         const bool moving =
             rules_.adaptive && beside_fast_motion(scores_, judged_, around, options_);
-        if (moving) {
-            measure_compensated(judged_);
-            for (std::size_t i = 0; i < around.count; ++i) measure_compensated(around.frames[i]);
-        }
+        if (moving) measure_with_neighbours(&CutFinder::measure_compensated);
         const Strengths p =
             rule_strengths(scores_, judged_, around, film, moving, options_, rules_);
         // Vetoes are measured wherever a higher sensitivity might call a cut.
