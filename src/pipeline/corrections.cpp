@@ -36,6 +36,11 @@ bool skipped_by_drop_frame(const base::FrameRate& rate, const base::TimecodeFiel
     return base::parse_timecode(rate.to_timecode(rate.from_timecode(fields, true), true)) != fields;
 }
 
+std::string no_timecode_at(const base::FrameRate& rate)
+{
+    return "Pro Tools has no timecode at " + rate_words(rate);
+}
+
 std::string two_digits(std::int64_t value)
 {
     return fmt::format("{:02}", value);
@@ -57,8 +62,7 @@ std::string timecode_track_problem(const base::FrameRate& rate)
     if (aaf::pro_tools_has_timecode(rate)) {
         return {};
     }
-    return "Pro Tools has no timecode at " + rate_words(rate) +
-           ", so the guides cannot start at the picture's timecode.";
+    return no_timecode_at(rate) + ", so the guides cannot start at the picture's timecode.";
 }
 
 std::string start_tc_problem(std::string_view text, const base::FrameRate& rate, bool drop_frame)
@@ -149,8 +153,7 @@ std::string timecode_track_note(const SpotConfig& config, const base::FrameRate&
         writes_timecode_track(config, rate)) {
         return {};
     }
-    return "Pro Tools has no timecode at " + rate_words(rate) +
-           ", so the AAF has no timecode track.";
+    return no_timecode_at(rate) + ", so the AAF has no timecode track.";
 }
 
 }  // namespace raze::pipeline
