@@ -333,7 +333,7 @@ CLIPS = {
         P("TwoWings", "rush@15", 50)]),
     # Fresh5: textures in motion (cuts and a short dissolve), jump cuts in
     # still set-ups and captions, long moving dissolves between close cuts,
-    # whip pans; the tune clips s38-s41 hold the same classes.
+    # whip pans; the tune clips s38-s42 hold the same classes.
     "m01_texture_h264_1080p2997": ("fresh5", "h264", "1080p", "2997", {}, [
         S("testsrc2", 30), CUT, S("mandelbrot", 45), CUT, S("cellauto", 40), CUT, V("diver", 50, 40), CUT,
         S("gradients", 45), CUT, P("citrus", "panL", 40), CUT, S("life_big", 40), DIS(8, TEXTURE),
@@ -364,6 +364,11 @@ CLIPS = {
     "s41_whip_h264_720p2997": ("tune", "h264", "720p", "2997", {}, [
         P("Blinds", "whip@20:4", 50), CUT, V("dog", 0, 36), CUT, P("Wood", "whip@25:8", 60), CUT,
         V("cockatoo", 120, 40, "fast"), CUT, P("castle", "whip@15:5", 50)]),
+    "s42_whipdis_dnxhd_720p2997": ("tune", "dnxhd", "720p", "2997", {}, [
+        P("Storm", "whip@15:6", 45), CUT, P("chameleon", "whip@20:8", 50), CUT, V("city", 0, 50), CUT,
+        P("RainDrops", "panL", 50), DIS(40, HANDLES), V("diver", 150, 46), CUT,
+        P("FreshFlower", "whip@10:5", 40), CUT, P("TwoWings", "panR", 48), DIS(36, HANDLES),
+        P("bee", "zoomin", 43), CUT, P("Elephants", "whip@18:9", 50)]),
     # Shots whose whole frame moves.
     "s28_wfmmin_h264_540p25": ("tune", "h264", "540p", "25", {}, [
         S("mandelbrot", 50), CUT, S("cellauto", 50), CUT, S("testsrc2", 50)]),
