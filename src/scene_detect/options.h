@@ -20,6 +20,8 @@ struct DetectorOptions {
     int flash_reach = 4;
     double flash_similarity = 0.5;
     double max_concentration = 0.75;
+    double caption_stroke_ratio = 2.0;
+    double local_motion_share = 0.25;
     double statistics_threshold = 7.0;
     double statistics_min_grid = 16.0;
     double statistics_min_tones = 10.0;
@@ -94,7 +96,13 @@ inline constexpr OptionRange DETECTOR_OPTIONS[] = {
     {"flash_similarity", &DetectorOptions::flash_similarity, 0, 1,
      "\"alike\": closer than this share of the candidate's own luma change"},
     {"max_concentration", &DetectorOptions::max_concentration, 0.25, 1,
-     "share of a change in the most changed quarter of the picture above which it is no cut"},
+     "share of a change in the most changed quarter of the picture above which it is a caption "
+     "or a subject moving, unless it is neither (a jump cut)"},
+    {"caption_stroke_ratio", &DetectorOptions::caption_stroke_ratio, 1, 100,
+     "a concentrated change is a caption when the most changed quarter holds this many times "
+     "more fine detail before than after, or after than before"},
+    {"local_motion_share", &DetectorOptions::local_motion_share, 0, 1,
+     "a concentrated change is a subject moving when moved blocks leave under this share of it"},
     {"statistics_threshold", &DetectorOptions::statistics_threshold, 1, 100,
      "ratio of a frame's colour layout or tone change to its neighbours' that makes a cut"},
     {"statistics_min_grid", &DetectorOptions::statistics_min_grid, 0, 255,
