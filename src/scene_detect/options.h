@@ -59,6 +59,8 @@ struct DetectorOptions {
     int motion_reach_divisor = 5;
     double max_motion_miss = 0.4;
     double max_detail_ratio = 1.0;
+    double max_smear_ratio = 0.1;
+    double min_smear_detail = 4.0;
 };
 
 // One row of the option table: the field, its valid range (inclusive) and a
@@ -170,6 +172,11 @@ inline constexpr OptionRange DETECTOR_OPTIONS[] = {
     {"max_detail_ratio", &DetectorOptions::max_detail_ratio, 0.25, 4,
      "a dissolve's middle frame holds at most this share of its ends' mean fine detail (a blend "
      "holds no more than 1)"},
+    {"max_smear_ratio", &DetectorOptions::max_smear_ratio, 0, 1,
+     "a dissolve is a whip pan when its middle frame holds under this share of its fine detail "
+     "one way (across or down) of the detail the other way: motion blur"},
+    {"min_smear_detail", &DetectorOptions::min_smear_detail, 0, 65025,
+     "least fine detail (mean squared step between neighbouring pixels) the other way for that"},
 };
 
 // Throws InvalidValueError naming the first option outside its range.
