@@ -160,6 +160,33 @@ Look jerking(int frame)
     };
 }
 
+// A locked-off shot of a subject drifting half a pixel a frame over a still
+// background; from frame `from` on (a jump cut within the set-up) it stands
+// 14 pixels further on, turned: its own shapes moved.
+Look posing(int frame, int from)
+{
+    const bool jumped = frame >= from;
+    const double shift = 0.5 * frame + (jumped ? 14 : 0);
+    const Look subject = jumped ? scene(9) : scene(7);
+    return [=](double x, double y) {
+        const bool inside = x >= 20 + shift && x < 50 + shift && y >= 12 && y < 52;
+        return inside ? subject(x - shift, y) : scene(8)(x, y);
+    };
+}
+
+// Blocks of 6 pixels in random shades of one hue, new in every frame (a
+// cellular pattern, leaves in wind): unlike snow, other tones and colours.
+Look boiling(int frame)
+{
+    return [frame](double x, double y) {
+        const auto bits = static_cast<unsigned>(x / 6) * 83492791u ^
+                          static_cast<unsigned>(y / 6) * 73856093u ^
+                          static_cast<unsigned>(frame) * 19349663u;
+        const double level = 60 + static_cast<double>((bits * 2654435761u >> 12) % 120);
+        return Colour{0.5 * level, level, 0.8 * level};
+    };
+}
+
 // Blades of grass in clumps, the same every 60 pixels across.
 const Look GRASS = [](double x, double y) {
     const double pi = 3.14159265358979;
@@ -402,6 +429,15 @@ TEST(SceneDetector, SyntheticSequences)
         // Each frame of the fast pan changes by four fifths of the cut's change.
         {"a cut out of a pan moving a tenth of the width a frame into a slow one",
          {[](int i) { return i < 30 ? panning(1, 11, 2.75)(i) : panning(4, 0.5, 0)(i); }, 60},
+         scenes({{0, 30}, {30, 60}})},
+        {"a jump cut in a still set-up: the subject further on and turned",
+         {[](int i) { return posing(i, 30); }, 60},
+         scenes({{0, 30}, {30, 60}})},
+        {"a caption appearing and leaving over a still shot",
+         {[](int i) { return i < 40 ? captioned(scene(2), i, 20) : scene(2); }, 60},
+         scenes({{0, 60}})},
+        {"a cut between two patterns whose whole frame changes every frame",
+         {[](int i) { return i < 30 ? snow(i) : boiling(i); }, 60},
          scenes({{0, 30}, {30, 60}})},
         {"a jump cut: the same scene, its shapes moved",
          {[](int i) { return i < 30 ? scene(1) : moved(scene(1), 9, 4); }, 60},
