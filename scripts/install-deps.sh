@@ -14,6 +14,7 @@ packages=(
   clang-format
   libgtest-dev libgmock-dev
   python3 python3-olefile
+  fonts-dejavu-core
   xdg-utils desktop-file-utils man-db
   xvfb xauth x11-apps imagemagick
 )

@@ -1,5 +1,5 @@
 // The process entry. The command line is read first, so --help, --version, a
-// usage error and `spot` never need a display or any Qt object. Without a
+// usage error, `spot` and `compare` never need a display or any Qt object. Without a
 // command, the headless self-test runs when RUVEVOVIVIR_SELFTEST holds a
 // value, and the window opens otherwise.
 
@@ -8,6 +8,7 @@
 #include <iostream>
 
 #include "entry/command_line.h"
+#include "entry/compare_command.h"
 #include "entry/progress_meter.h"
 #include "entry/selftest.h"
 #include "entry/spot_command.h"
@@ -29,6 +30,9 @@ int main(int argc, char** argv)
     case Command::Action::spot:
         return raze::entry::run_spot(command.spot, raze::entry::standard_error_is_terminal(),
                                      std::cout, std::cerr);
+    case Command::Action::compare:
+        return raze::entry::run_compare_command(
+            command.compare, raze::entry::standard_error_is_terminal(), std::cout, std::cerr);
     case Command::Action::desktop:
         break;
     }

@@ -19,6 +19,7 @@ LAYERS = [
     ["aaf_objects"],      # AAF stored objects
     ["aaf_writer"],       # the AAF writer interface
     ["scene_detect"],     # frame source and the detector
+    ["compare"],          # fingerprints and alignment of two versions of a cut
     ["aaf", "exports"],   # the AAF builder; EDL and MIDI marker exports
     ["pipeline"],         # probe, detector adapter, runner
     ["entry"],            # self-test and command line

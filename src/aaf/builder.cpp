@@ -1,6 +1,8 @@
 #include "aaf/builder.h"
 
 #include <algorithm>
+#include <functional>
+#include <map>
 
 #include "aaf/builder_internal.h"
 #include "aaf/pro_tools_profile.h"
@@ -79,30 +81,28 @@ aaf_writer::Component _make_sequence(aaf_writer::AafFile& file, const RegionList
     return sequence;
 }
 
-void write_aaf(const std::string& output_path, const base::VideoMeta& meta,
-               const std::vector<base::Edit>& edits, const std::vector<int>& overlap_selections,
-               const std::optional<std::string>& media_name, bool timecode_track)
+namespace {
+
+// The mobs that a composition's tracks are built from.
+struct SilentMaster {
+    aaf_writer::Mob source_mob;   // the embedded silence
+    aaf_writer::Mob master_mob;   // its master clip, named after the media
+    aaf_writer::Mob composition;  // the timeline the tracks go on
+};
+
+// A composition's tracks, added by the caller of write_on_silent_master from
+// slot ID 1 on; returns the next free slot ID after its tracks.
+using AddTracks = std::function<std::uint32_t(aaf_writer::AafFile& file, const SilentMaster& mobs)>;
+
+// The frame of the file every builder shares: the silent master as embedded
+// essence, its master mob named `name`, and the composition holding the
+// tracks of `add_tracks` and, when asked, the timecode track.
+void write_on_silent_master(const std::string& output_path, const base::VideoMeta& meta,
+                            const std::optional<std::string>& media_name, bool timecode_track,
+                            const AddTracks& add_tracks)
 {
-    if (overlap_selections.empty()) {
-        throw InvalidValueError("At least one overlap selection is required.");
-    }
-    // Readers refuse, or fail on, a zero-length master and empty tracks.
-    if (meta.total_samples <= 0) {
-        throw InvalidValueError("The picture has no length, so there is nothing to place guide "
-                                "tracks on.");
-    }
     const base::Rational edit_rate = _audio_rate();
     const std::int64_t total_samples = meta.total_samples;
-
-    std::vector<int> sizes = overlap_selections;
-    std::sort(sizes.begin(), sizes.end());
-    std::vector<std::pair<RegionList, std::string>> track_definitions;
-    for (int size : sizes) {
-        auto [a, b] =
-            _build_ab_regions(edits, total_samples, size, meta.fps_string, meta.drop_frame);
-        track_definitions.emplace_back(std::move(a), track_name(size, "A"));
-        track_definitions.emplace_back(std::move(b), track_name(size, "B"));
-    }
     const std::optional<TimecodeTrack> timecode =
         timecode_track ? std::optional(timecode_track_of(meta)) : std::nullopt;
 
@@ -123,26 +123,13 @@ void write_aaf(const std::string& output_path, const base::VideoMeta& meta,
             // file's essence, the media's name on the master clip.
             file.set_slot_name(file.import_wave_essence(source_mob, wave.path(), edit_rate), "");
 
-            auto master_mob = file.create_master_mob();
-            file.set_name(master_mob, name);
-            file.add_mob(master_mob);
-            auto master_slot = file.create_timeline_slot(master_mob, edit_rate, 1);
-            file.set_slot_name(master_slot, name);
-            auto master_clip = file.create_source_clip();
-            file.set_length(master_clip, total_samples);
-            file.set_start_time(master_clip, 0);
-            file.set_source(master_clip, source_mob, 1);
-            file.set_segment(master_slot, std::move(master_clip));
+            auto master_mob = _make_master_mob(file, source_mob, name, total_samples);
 
             auto composition = file.create_composition_mob();
             file.set_name(composition, COMPOSITION_NAME);
             file.add_mob(composition);
-            std::uint32_t slot_id = 1;
-            for (const auto& [regions, label] : track_definitions) {
-                auto slot = file.create_timeline_slot(composition, edit_rate, slot_id++);
-                file.set_slot_name(slot, label);
-                file.set_segment(slot, _make_sequence(file, regions, master_mob, 1));
-            }
+            const std::uint32_t slot_id =
+                add_tracks(file, SilentMaster{source_mob, master_mob, composition});
             if (timecode) {
                 auto slot = file.create_timeline_slot(composition, timecode->edit_rate, slot_id);
                 file.set_slot_name(slot, TIMECODE_SLOT_NAME);
@@ -150,6 +137,118 @@ void write_aaf(const std::string& output_path, const base::VideoMeta& meta,
                 file.set_segment(slot, file.create_timecode(timecode->start, timecode->fps,
                                                             timecode->drop, timecode->length));
             }
+        });
+}
+
+// Readers refuse, or fail on, a zero-length master and empty tracks.
+void require_length(const base::VideoMeta& meta)
+{
+    if (meta.total_samples <= 0) {
+        throw InvalidValueError("The picture has no length, so there is nothing to place guide "
+                                "tracks on.");
+    }
+}
+
+}  // namespace
+
+aaf_writer::Mob _make_master_mob(aaf_writer::AafFile& file, aaf_writer::Mob source_mob,
+                                 std::string_view name, std::int64_t length)
+{
+    auto master_mob = file.create_master_mob();
+    file.set_name(master_mob, name);
+    file.add_mob(master_mob);
+    auto master_slot = file.create_timeline_slot(master_mob, _audio_rate(), 1);
+    file.set_slot_name(master_slot, name);
+    auto master_clip = file.create_source_clip();
+    file.set_length(master_clip, length);
+    file.set_start_time(master_clip, 0);
+    file.set_source(master_clip, source_mob, 1);
+    file.set_segment(master_slot, std::move(master_clip));
+    return master_mob;
+}
+
+void write_aaf(const std::string& output_path, const base::VideoMeta& meta,
+               const std::vector<base::Edit>& edits, const std::vector<int>& overlap_selections,
+               const std::optional<std::string>& media_name, bool timecode_track)
+{
+    if (overlap_selections.empty()) {
+        throw InvalidValueError("At least one overlap selection is required.");
+    }
+    require_length(meta);
+    std::vector<int> sizes = overlap_selections;
+    std::sort(sizes.begin(), sizes.end());
+    std::vector<std::pair<RegionList, std::string>> track_definitions;
+    for (int size : sizes) {
+        auto [a, b] =
+            _build_ab_regions(edits, meta.total_samples, size, meta.fps_string, meta.drop_frame);
+        track_definitions.emplace_back(std::move(a), track_name(size, "A"));
+        track_definitions.emplace_back(std::move(b), track_name(size, "B"));
+    }
+    const base::Rational edit_rate = _audio_rate();
+    write_on_silent_master(
+        output_path, meta, media_name, timecode_track,
+        [&](aaf_writer::AafFile& file, const SilentMaster& mobs) {
+            std::uint32_t slot_id = 1;
+            for (const auto& [regions, label] : track_definitions) {
+                auto slot = file.create_timeline_slot(mobs.composition, edit_rate, slot_id++);
+                file.set_slot_name(slot, label);
+                file.set_segment(slot, _make_sequence(file, regions, mobs.master_mob, 1));
+            }
+            return slot_id;
+        });
+}
+
+void write_named_track_aaf(const std::string& output_path, const base::VideoMeta& meta,
+                           std::string_view track_label, const std::vector<NamedClip>& clips,
+                           bool timecode_track)
+{
+    require_length(meta);
+    const auto rate = base::FrameRate::from_label(meta.fps_string);
+    RegionList regions;
+    std::vector<const std::string*> names;  // the name of each clip region, in order
+    std::int64_t cursor = 0;
+    for (const NamedClip& clip : clips) {
+        const std::int64_t start = rate.to_samples(clip.start_frame);
+        const std::int64_t end = std::min(rate.to_samples(clip.end_frame), meta.total_samples);
+        if (start < cursor || end <= start) {
+            throw InvalidValueError("The clips of a track must follow one another in picture "
+                                    "order, each inside the picture.");
+        }
+        if (start > cursor) regions.push_back({cursor, start, true});
+        regions.push_back({start, end, false});
+        names.push_back(&clip.name);
+        cursor = end;
+    }
+    if (cursor < meta.total_samples) regions.push_back({cursor, meta.total_samples, true});
+
+    const base::Rational edit_rate = _audio_rate();
+    write_on_silent_master(
+        output_path, meta, std::nullopt, timecode_track,
+        [&](aaf_writer::AafFile& file, const SilentMaster& mobs) {
+            // Pro Tools names a clip after the master clip it plays: one
+            // master clip per name, each playing the same silence.
+            std::map<std::string_view, aaf_writer::Mob> masters;
+            for (const std::string* name : names) {
+                if (!masters.contains(*name)) {
+                    masters.emplace(
+                        *name, _make_master_mob(file, mobs.source_mob, *name, meta.total_samples));
+                }
+            }
+            auto sequence = file.create_sequence(meta.total_samples);
+            auto name = names.begin();
+            for (const Region& region : regions) {
+                auto component = region.is_gap ? file.create_filler() : file.create_source_clip();
+                file.set_length(component, region.length());
+                if (!region.is_gap) {
+                    file.set_start_time(component, 0);
+                    file.set_source(component, masters.at(**name++), 1);
+                }
+                file.append_component(sequence, std::move(component));
+            }
+            auto slot = file.create_timeline_slot(mobs.composition, edit_rate, 1);
+            file.set_slot_name(slot, track_label);
+            file.set_segment(slot, std::move(sequence));
+            return 2U;
         });
 }
 

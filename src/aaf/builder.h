@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,5 +23,22 @@ void write_aaf(const std::string& output_path, const base::VideoMeta& meta,
                const std::vector<base::Edit>& edits, const std::vector<int>& overlap_selections,
                const std::optional<std::string>& media_name = std::nullopt,
                bool timecode_track = false);
+
+// One clip of a named track: picture frames [start_frame, end_frame), shown
+// in Pro Tools under `name`.
+struct NamedClip {
+    std::int64_t start_frame = 0;
+    std::int64_t end_frame = 0;
+    std::string name;
+};
+
+// An AAF of one track, `track_label`, on the picture's silent master: each
+// clip lies at its frames and plays a master clip of its own name, so the
+// name shows on the clip in the session; frames no clip covers stay empty.
+// Clips must be in picture order and not overlap (InvalidValueError
+// otherwise, before any file is made). `timecode_track` as for write_aaf.
+void write_named_track_aaf(const std::string& output_path, const base::VideoMeta& meta,
+                           std::string_view track_label, const std::vector<NamedClip>& clips,
+                           bool timecode_track = false);
 
 }  // namespace raze::aaf

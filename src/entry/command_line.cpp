@@ -208,6 +208,34 @@ void add_spot_options(CLI::App& spot, SpotOptions& options)
         ->excludes(quiet);
 }
 
+void add_compare_options(CLI::App& compare, CompareRequest& request)
+{
+    compare.add_option("OLD", request.config.old_path, "The earlier version of the cut")
+        ->required()
+        ->type_name("");
+    compare.add_option("NEW", request.config.new_path, "The later version of the cut")
+        ->required()
+        ->type_name("");
+    compare.add_flag("--json", request.json,
+                     "Print the segments and the dropped material as JSON\n"
+                     "instead of the change list");
+    compare
+        .add_option("--edl", request.config.edl_path,
+                    "Also write a CMX 3600 EDL of the re-used material to PATH\n"
+                    "(source timecode from OLD, record timecode from NEW)")
+        ->type_name("PATH");
+    compare
+        .add_option("--aaf", request.config.aaf_path,
+                    "Also write an AAF to PATH with one track, \"Picture Changes\",\n"
+                    "whose clips follow NEW's segments")
+        ->type_name("PATH");
+    compare.add_flag("--timecode-track", request.config.timecode_track,
+                     "Start the AAF's track at NEW's start timecode");
+    compare.add_flag("-q,--quiet", request.quiet,
+                     "Print no progress and no list of files written;\n"
+                     "failures are still reported");
+}
+
 }  // namespace
 
 Command parse_command_line(int argc, const char* const* argv, std::string_view version,
@@ -229,15 +257,23 @@ Command parse_command_line(int argc, const char* const* argv, std::string_view v
         "spot", "Spot one or more videos without a window, writing one AAF per video");
     add_spot_options(*spot, options);
     spot->excludes(video);
+    CLI::App* compare = app.add_subcommand(
+        "compare", "Find what changed between two versions of a cut, OLD and NEW, from the\n"
+                   "pictures alone");
+    add_compare_options(*compare, command.compare);
+    compare->excludes(video);
     app.require_subcommand(0, 1);
     // After the sub-command exists, which would inherit it otherwise.
-    app.footer(fmt::format("Run '{0} spot --help' for the options of spot.\n"
+    app.footer(fmt::format("Run '{0} spot --help' or '{0} compare --help' for their options.\n"
                            "Without a window: RUVEVOVIVIR_SELFTEST=VIDEO "
                            "RUVEVOVIVIR_SELFTEST_OUT=AAF {0}",
                            PROGRAM_NAME));
-    app.failure_message([spot](const CLI::App*, const CLI::Error& error) {
+    app.failure_message([spot, compare](const CLI::App*, const CLI::Error& error) {
         return fmt::format("{}: {}\nRun '{}{} --help' for more information.\n", PROGRAM_NAME,
-                           error.what(), PROGRAM_NAME, spot->parsed() ? " spot" : "");
+                           error.what(), PROGRAM_NAME,
+                           spot->parsed()      ? " spot"
+                           : compare->parsed() ? " compare"
+                                               : "");
     });
 
     try {
@@ -245,6 +281,8 @@ Command parse_command_line(int argc, const char* const* argv, std::string_view v
         if (spot->parsed()) {
             command.spot = make_request(options);
             command.action = Command::Action::spot;
+        } else if (compare->parsed()) {
+            command.action = Command::Action::compare;
         } else {
             command.action = Command::Action::desktop;
             // The window keeps the path for its output name and for revealing

@@ -6,10 +6,13 @@
 #include <string_view>
 #include <vector>
 
+#include "pipeline/compare_runner.h"
 #include "pipeline/runner.h"
 
 // The program's command line: `raze-dudodov [VIDEO]` for the window,
-// `raze-dudodov spot [OPTIONS] VIDEO...` for a batch without one, and
+// `raze-dudodov spot [OPTIONS] VIDEO...` for a batch without one,
+// `raze-dudodov compare [OPTIONS] OLD NEW` for what changed between two
+// versions of a cut, and
 // --help / --version. Creates no Qt object.
 namespace raze::entry {
 
@@ -27,16 +30,25 @@ struct SpotRequest {
     bool verbose = false;                    // FFmpeg's own log on standard error too
 };
 
+// `compare OLD NEW`: one comparison, checked and ready to go.
+struct CompareRequest {
+    pipeline::CompareConfig config;
+    bool json = false;   // the segments and dropped material as JSON on standard output
+    bool quiet = false;  // no progress and no list of files written
+};
+
 struct Command {
     enum class Action {
         exit,     // already answered (help, version, usage error): end with `status`
         desktop,  // open the window, with `video` chosen when given
         spot,     // run `spot`
+        compare,  // run `compare`
     };
     Action action = Action::exit;
     int status = 0;
     std::optional<std::string> video;
     SpotRequest spot;
+    CompareRequest compare;
 };
 
 // Reads the arguments (argv[0] is the program). Help and the version are

@@ -10,33 +10,37 @@
 #include "exports/edit_list.h"
 
 namespace raze::exports {
-namespace {
+std::string edl_header(std::string_view title, bool drop_frame)
+{
+    return "TITLE: " + std::string(title) + "\n" +
+           (drop_frame ? "FCM: DROP FRAME\n" : "FCM: NON-DROP FRAME\n");
+}
 
-// "AX": an auxiliary source, the usual reel for material that has no tape.
-constexpr std::string_view REEL = "AX";
-
-}  // namespace
+std::string edl_event_line(int event, std::string_view reel, std::string_view transition,
+                           std::string_view length, std::string_view source_in,
+                           std::string_view source_out, std::string_view record_in,
+                           std::string_view record_out)
+{
+    return fmt::format("{:03}  {:<8} {:<5} {:<4} {:>3} {} {} {} {}\n", event, reel, "V", transition,
+                       length, source_in, source_out, record_in, record_out);
+}
 
 std::string edl_text(const base::VideoMeta& meta, const std::vector<base::Edit>& edits)
 {
     const std::vector<PlacedEdit> placed = edits_in_picture(meta, edits);
     const std::int64_t origin = start_frame_index(meta);
     const std::string clip = clip_name(meta);
-    std::string out = "TITLE: " + picture_title(meta) + "\n" +
-                      (meta.drop_frame ? "FCM: DROP FRAME\n" : "FCM: NON-DROP FRAME\n");
+    std::string out = edl_header(picture_title(meta), meta.drop_frame);
 
     int event = 0;
     // One event line from `from` up to `to` (exclusive), source as record.
-    // Event numbers and dissolve lengths past 999 widen their columns rather
-    // than wrap.
     const auto line = [&](std::string_view transition, std::string_view length, std::int64_t from,
                           std::int64_t to) {
         const std::string in =
             base::frame_index_to_tc(origin + from, meta.fps_string, meta.drop_frame);
         const std::string end =
             base::frame_index_to_tc(origin + to, meta.fps_string, meta.drop_frame);
-        out += fmt::format("{:03}  {:<8} {:<5} {:<4} {:>3} {} {} {} {}\n", event, REEL, "V",
-                           transition, length, in, end, in, end);
+        out += edl_event_line(event, EDL_REEL, transition, length, in, end, in, end);
     };
 
     // Shot k runs from edit k-1 (the picture's start for the first) to edit k

@@ -33,24 +33,23 @@ std::vector<int> distinct_ascending(const std::vector<int>& sizes)
     return {distinct.begin(), distinct.end()};
 }
 
-void report(const ProgressFn& on_progress, const std::string& label, long long percent)
+}  // namespace
+
+void _report(const ProgressFn& on_progress, const std::string& label, long long percent)
 {
     if (on_progress) {
         on_progress(label, static_cast<int>(std::clamp(percent, 0LL, 100LL)));
     }
 }
 
-void check_cancel(const CancelCheck& cancel_check)
+void _check_cancel(const CancelCheck& cancel_check)
 {
     if (cancel_check && cancel_check()) {
         throw CancelledError(CANCELLED_MESSAGE);
     }
 }
 
-// True when both paths name one file: the same file where both exist (links,
-// "./" and other spellings included), otherwise the same path once the parts
-// that exist are resolved.
-bool same_file(const std::string& first, const std::string& second)
+bool _same_file(const std::string& first, const std::string& second)
 {
     namespace fs = std::filesystem;
     if (first.empty() || second.empty()) {
@@ -70,6 +69,8 @@ bool same_file(const std::string& first, const std::string& second)
     };
     return resolved(a) == resolved(b);
 }
+
+namespace {
 
 // "/" separates path components everywhere, the backslash on Windows as well.
 std::string_view separators(bool windows)
@@ -145,7 +146,7 @@ std::string _group_digits(std::int64_t value)
 SpotResults run_pipeline(const SpotConfig& config, const ProgressFn& on_progress,
                          const CancelCheck& cancel_check, PassCapture* capture)
 {
-    if (same_file(config.output_path, config.video_path)) {
+    if (_same_file(config.output_path, config.video_path)) {
         throw InvalidValueError("The output file would replace the video: " + config.output_path);
     }
     const std::vector<int> sizes = distinct_ascending(config.overlap_selections);
@@ -153,7 +154,7 @@ SpotResults run_pipeline(const SpotConfig& config, const ProgressFn& on_progress
         throw InvalidValueError("Select at least one overlap size.");
     }
 
-    report(on_progress, "Reading video metadata\u2026", 2);
+    _report(on_progress, "Reading video metadata\u2026", 2);
     base::VideoMeta meta = probe_video(config.video_path);
     const std::string probed_label = meta.fps_string;
     apply_corrections(config, meta);
@@ -164,19 +165,19 @@ SpotResults run_pipeline(const SpotConfig& config, const ProgressFn& on_progress
     }
     const auto rate = base::FrameRate::from_label(meta.fps_string);
     check_corrections(config, meta);
-    check_cancel(cancel_check);
+    _check_cancel(cancel_check);
 
-    report(on_progress, "Detecting cuts\u2026", 10);
+    _report(on_progress, "Detecting cuts\u2026", 10);
     const CutProgressFn cut_progress = [&](std::int64_t current, std::int64_t total) {
-        report(on_progress,
-               fmt::format("Detecting cuts\u2026 {} / {} frames", _group_digits(current),
-                           _group_digits(total)),
-               _detection_percent(current, total));
-        check_cancel(cancel_check);
+        _report(on_progress,
+                fmt::format("Detecting cuts\u2026 {} / {} frames", _group_digits(current),
+                            _group_digits(total)),
+                _detection_percent(current, total));
+        _check_cancel(cancel_check);
     };
     CutDetection found = detect_cuts(config.video_path, base::CONTENT_DETECTOR_THRESHOLD,
                                      cut_progress, rate.rate(), capture);
-    check_cancel(cancel_check);
+    _check_cancel(cancel_check);
 
     // The decoded picture, not its container's claim, gives the length. The
     // samples count at the probed label, as the probe counts them; at the
@@ -191,7 +192,7 @@ SpotResults run_pipeline(const SpotConfig& config, const ProgressFn& on_progress
                 fmt::format("The picture has {} frames, not the {} that its file gives; the "
                             "tracks follow the frames decoded.",
                             _group_digits(found.frame_count), _group_digits(meta.duration_frames));
-            report(on_progress, length_note, 70);
+            _report(on_progress, length_note, 70);
             note = note.empty() ? length_note : length_note + " " + note;
         }
         meta.duration_frames = found.frame_count;
@@ -200,12 +201,12 @@ SpotResults run_pipeline(const SpotConfig& config, const ProgressFn& on_progress
                 .to_samples(found.frame_count);
     }
 
-    report(on_progress, "Writing AAF\u2026", 78);
+    _report(on_progress, "Writing AAF\u2026", 78);
     std::vector<std::string> files = write_outputs(config, meta, found.edits);
     std::vector<std::string> track_names = tracks_for_selections(sizes);
-    report(on_progress,
-           fmt::format("Done \u2014 {} edits, {} tracks", found.edits.size(), track_names.size()),
-           100);
+    _report(on_progress,
+            fmt::format("Done \u2014 {} edits, {} tracks", found.edits.size(), track_names.size()),
+            100);
 
     return SpotResults{std::move(meta),        std::move(found.edits), config.output_path,
                        std::move(track_names), std::move(note),        std::move(files)};

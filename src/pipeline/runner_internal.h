@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/rational.h"
+#include "pipeline/runner.h"
 
 // The runner's steps, for its tests.
 namespace raze::pipeline {
@@ -24,5 +25,17 @@ std::string _group_digits(std::int64_t value);
 // The error for a probed rate that no label has: "Unsupported frame rate 20/1
 // (20 fps). Choose the picture's frame rate in the list."
 std::string _unsupported_rate_message(base::Rational rate);
+
+// Reports to `on_progress`, when there is one, with the percentage limited
+// to 0..100.
+void _report(const ProgressFn& on_progress, const std::string& label, long long percent);
+
+// CancelledError "Cancelled by user." when `cancel_check` says to stop.
+void _check_cancel(const CancelCheck& cancel_check);
+
+// True when both paths name one file: the same file where both exist (links,
+// "./" and other spellings included), otherwise the same path once the parts
+// that exist are resolved.
+bool _same_file(const std::string& first, const std::string& second);
 
 }  // namespace raze::pipeline

@@ -316,4 +316,22 @@ void FrameSource::scale_into(Picture& picture, std::optional<Field> field)
     sws_scale(scaler_.get(), source, source_strides, 0, source_height, planes, strides);
 }
 
+std::optional<LumaPlane> FrameSource::luma_plane() const
+{
+    const AVFrame& frame = *frame_;
+    const AVPixFmtDescriptor* format =
+        av_pix_fmt_desc_get(static_cast<AVPixelFormat>(frame.format));
+    if (format == nullptr || frame.data[0] == nullptr || format->nb_components < 1 ||
+        (format->flags & (AV_PIX_FMT_FLAG_RGB | AV_PIX_FMT_FLAG_PAL | AV_PIX_FMT_FLAG_BITSTREAM |
+                          AV_PIX_FMT_FLAG_HWACCEL | AV_PIX_FMT_FLAG_BE | AV_PIX_FMT_FLAG_FLOAT)) !=
+            0) {
+        return std::nullopt;
+    }
+    const AVComponentDescriptor& luma = format->comp[0];
+    const int bytes = luma.depth > 8 ? 2 : 1;
+    if (luma.plane != 0 || luma.offset != 0 || luma.step != bytes) return std::nullopt;
+    return LumaPlane{frame.data[0], frame.linesize[0],      frame.width, frame.height,
+                     bytes,         luma.depth + luma.shift};
+}
+
 }  // namespace raze::scene_detect

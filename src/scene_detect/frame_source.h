@@ -32,6 +32,18 @@ struct DecodeOptions {
     bool skip_deblocking = true;
 };
 
+// The luma samples of a decoded frame as the decoder left them: `height`
+// rows of `width` samples, `linesize` bytes apart, one byte per sample or two
+// (native-endian), each below 2^bits (video or full range).
+struct LumaPlane {
+    const std::uint8_t* data = nullptr;
+    int linesize = 0;
+    int width = 0;
+    int height = 0;
+    int bytes_per_sample = 1;
+    int bits = 8;
+};
+
 class FrameSource {
 public:
     // Opens `path` and its best video stream. Throws IoError naming the file
@@ -72,6 +84,11 @@ public:
     // into `picture` (reusing its storage); a field fills the whole analysis
     // size, as the frame does.
     void scale_into(Picture& picture, std::optional<Field> field = std::nullopt);
+
+    // The luma plane of the frame from the last next_frame(), read in place
+    // without scaling; nothing when its pixel format keeps no plain luma plane
+    // (RGB, packed or big-endian formats), where scale_into() serves instead.
+    std::optional<LumaPlane> luma_plane() const;
 
 private:
     struct Deleters {

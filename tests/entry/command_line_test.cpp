@@ -376,6 +376,31 @@ TEST_F(CommandLine, JsonDescribesEachVideoAndItsFiles)
     EXPECT_EQ(magic, "MThd");
 }
 
+// `compare`: a picture against itself is one segment from OLD's first frame,
+// printed as JSON in exactly the documented shape; two rates cannot be
+// compared; OLD and NEW are both required.
+TEST_F(CommandLine, CompareTwoVersions)
+{
+    Outcome same = run({"compare", "--json", "-q", "{A}", "{A}"});
+    EXPECT_EQ(same.status, 0) << same.err;
+    EXPECT_EQ(json::parse(same.out),
+              json::parse(R"({"segments":[{"new_start":0,"new_end":75,"old_start":0}],
+                              "dropped":[]})"));
+
+    Outcome list = run({"compare", "-q", "{A}", "{A}", "--edl", "{W}/changes.edl"});
+    EXPECT_EQ(list.status, 0) << list.err;
+    EXPECT_NE(list.out.find("unchanged"), std::string::npos) << list.out;
+    EXPECT_NE(list.out.find("Nothing of OLD was dropped."), std::string::npos) << list.out;
+    EXPECT_EQ(written(), std::set<std::string>{"changes.edl"});
+
+    Outcome rates = run({"compare", "-q", "{A}", "{B}"});
+    EXPECT_EQ(rates.status, 1);
+    EXPECT_NE(rates.err.find("OLD runs at 25 fps and NEW at 24 fps"), std::string::npos)
+        << rates.err;
+
+    EXPECT_EQ(run({"compare", "{A}"}).status, 2);
+}
+
 // A cut between the two fields of an interlaced frame is marked as such.
 TEST_F(CommandLine, JsonMarksACutBetweenFields)
 {

@@ -13,7 +13,11 @@ with one number: a zero-length cut to the outgoing source, then the
 transition to the incoming one. Lines starting with "*" are comments on the
 event above them.
 
-usage: edl_reader.py EDL --fps NOMINAL_RATE
+With --gaps the record side may leave gaps between events (a list of the
+material one picture re-uses from another), and comments may come before the
+first event.
+
+usage: edl_reader.py EDL --fps NOMINAL_RATE [--gaps]
 """
 import argparse
 import re
@@ -50,7 +54,7 @@ def frames_of(tc, fps, drop):
     return (minutes * 60 + s) * fps + f - skipped * (minutes - minutes // 10)
 
 
-def read(path, fps):
+def read(path, fps, gaps=False):
     with open(path, encoding="ascii") as f:
         lines = [line.rstrip("\r\n") for line in f]
     header = [line for line in lines if line.strip()][:2]
@@ -66,6 +70,8 @@ def read(path, fps):
         if not line.strip():
             continue
         if line.startswith("*"):
+            if not events and gaps:
+                continue
             if not events:
                 raise EdlError(f"a comment before the first event: {line!r}")
             events[-1]["comments"].append(line)
@@ -103,8 +109,10 @@ def read(path, fps):
         if transition != "C":
             raise EdlError(f"event {number} opens with a transition, not a cut to its "
                            "outgoing source")
-        if events and events[-1]["lines"][-1]["rec_frames"][1] != frames[2]:
-            raise EdlError(f"event {number} does not start where event {number - 1} ends")
+        if events and (events[-1]["lines"][-1]["rec_frames"][1] > frames[2] if gaps
+                       else events[-1]["lines"][-1]["rec_frames"][1] != frames[2]):
+            raise EdlError(f"event {number} does not start where event {number - 1} ends"
+                           if not gaps else f"event {number} starts before event {number - 1} ends")
         events.append({"number": number, "lines": [entry], "comments": []})
     for event in events:
         for entry in event["lines"]:
@@ -116,8 +124,9 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("edl")
     parser.add_argument("--fps", type=int, required=True)
+    parser.add_argument("--gaps", action="store_true")
     args = parser.parse_args()
-    return print_or_refuse(args.edl, lambda: read(args.edl, args.fps), EdlError)
+    return print_or_refuse(args.edl, lambda: read(args.edl, args.fps, args.gaps), EdlError)
 
 
 if __name__ == "__main__":
