@@ -106,9 +106,19 @@ void write_aaf(const std::string& output_path, const base::VideoMeta& meta,
     const std::optional<TimecodeTrack> timecode =
         timecode_track ? std::optional(timecode_track_of(meta)) : std::nullopt;
 
+    // Every clip plays the master from its first sample, so the longest clip
+    // sets its length; a picture with no edit keeps one as long as itself.
+    std::int64_t master_length = 0;
+    for (const auto& [regions, label] : track_definitions) {
+        for (const auto& region : regions) {
+            if (!region.is_gap) master_length = std::max(master_length, region.length());
+        }
+    }
+
     platform_utils::TemporaryFile wave("ruvevovivir_silence_", ".wav");
-    wave.write(generate_silent_wav(total_samples, base::SAMPLE_RATE, base::MASTER_CHANNELS,
-                                   base::BIT_DEPTH));
+    generate_silent_wav([&wave](std::string_view bytes) { wave.write(bytes); }, master_length,
+                        base::SAMPLE_RATE, base::MASTER_CHANNELS, base::BIT_DEPTH);
+    wave.close();
     const std::string name = media_name && !media_name->empty()
                                  ? *media_name
                                  : std::string(DEFAULT_MEDIA_PREFIX) +
@@ -129,7 +139,7 @@ void write_aaf(const std::string& output_path, const base::VideoMeta& meta,
             auto master_slot = file.create_timeline_slot(master_mob, edit_rate, 1);
             file.set_slot_name(master_slot, name);
             auto master_clip = file.create_source_clip();
-            file.set_length(master_clip, total_samples);
+            file.set_length(master_clip, master_length);
             file.set_start_time(master_clip, 0);
             file.set_source(master_clip, source_mob, 1);
             file.set_segment(master_slot, std::move(master_clip));
