@@ -33,7 +33,8 @@ struct SpotResults {
     std::string output_path;
     std::vector<std::string> track_names;  // the guide tracks, never the timecode track
     std::string note;  // for the user when the picture's length is not what its file claims
-    std::vector<std::string> files_written;  // the AAF, then the EDL and markers asked for
+    std::vector<std::string> files_written;   // the AAF, then the EDL and markers asked for
+    std::vector<std::string> files_replaced;  // those of files_written that replaced a file
 };
 
 using CancelledError = raze::CancelledError;

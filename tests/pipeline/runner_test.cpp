@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -277,6 +278,54 @@ TEST_F(RunPipeline, FailedRunLeavesOutputUntouched)
         EXPECT_EQ(std::string(error.what()), "Could not open video file: " + request.video_path);
     }
     EXPECT_FALSE(fs::exists(request.output_path));
+}
+
+// The AAF, EDL and marker file come as a set: with the marker file's name
+// taken by a folder, no new file appears, the earlier AAF stays, and the
+// message names the marker file asked for. Once the name is free, all three
+// are written and the AAF is reported as replaced.
+TEST(WriteOutputs, OneUnwritableMemberWritesNone)
+{
+    test::TempDir out;
+    SpotConfig request;
+    request.output_path = (out / "reel.aaf").string();
+    request.overlap_selections = {2};
+    request.write_edl = true;
+    request.write_markers = true;
+    SpotResults finished;
+    finished.meta.path = (out / "reel.mov").string();
+    finished.meta.fps_string = "24";
+    finished.meta.fps_rational = {24, 1};
+    finished.meta.start_tc = "01:00:00:00";
+    finished.meta.duration_frames = 48;
+    finished.meta.total_samples = 48 * 2000;
+    const std::vector<Edit> edits{{24, 24, "hard", std::nullopt}};
+    std::ofstream(request.output_path) << "earlier";
+    const fs::path markers = out / "reel_markers.mid";
+    fs::create_directory(markers);
+
+    try {
+        write_again(request, finished, edits);
+        ADD_FAILURE() << "a folder in place of the marker file was written over";
+    } catch (const IoError& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  "Cannot write the file " + markers.string() + ": a folder has that name.");
+    }
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(out.path())) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"reel.aaf", "reel_markers.mid"}));
+    EXPECT_EQ(bytes_of(request.output_path), "earlier");
+
+    fs::remove(markers);
+    const SpotResults written = write_again(request, finished, edits);
+    EXPECT_EQ(written.files_written,
+              (std::vector<std::string>{request.output_path, (out / "reel.edl").string(),
+                                        markers.string()}));
+    EXPECT_EQ(written.files_replaced, std::vector<std::string>{request.output_path});
+    EXPECT_GT(fs::file_size(request.output_path), 4096U);
 }
 
 // Pictures made with the real ffmpeg when a test first asks for one, kept for
