@@ -103,6 +103,7 @@ int main(int argc, char** argv)
         folder = temporary->path();
     } else {
         folder = args[0];
+        fs::create_directories(folder);
     }
     const Measure ten = child_run(argv[0], 10, folder);
     const Measure sixty = child_run(argv[0], 60, folder);
