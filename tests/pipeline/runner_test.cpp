@@ -293,12 +293,7 @@ TEST(WriteOutputs, OneUnwritableMemberWritesNone)
     request.write_edl = true;
     request.write_markers = true;
     SpotResults finished;
-    finished.meta.path = (out / "reel.mov").string();
-    finished.meta.fps_string = "24";
-    finished.meta.fps_rational = {24, 1};
-    finished.meta.start_tc = "01:00:00:00";
-    finished.meta.duration_frames = 48;
-    finished.meta.total_samples = 48 * 2000;
+    finished.meta = {(out / "reel.mov").string(), "24", {24, 1}, false, "01:00:00:00", 48, 96000};
     const std::vector<Edit> edits{{24, 24, "hard", std::nullopt}};
     std::ofstream(request.output_path) << "earlier";
     const fs::path markers = out / "reel_markers.mid";
@@ -528,7 +523,7 @@ TEST_F(Pictures, DecodedFramesGiveTheLength)
         EXPECT_EQ(results.note, c.note);
         EXPECT_EQ(std::count(reports.begin(), reports.end(), Report{c.note, 70}),
                   c.note.empty() ? 0 : 1);
-        EXPECT_EQ(read_back()["mobs"][1]["Slots"][0]["Segment"]["Length"], c.samples);
+        EXPECT_EQ(read_back()["mobs"][2]["Slots"][0]["Segment"]["Length"], c.samples);
     }
 }
 
