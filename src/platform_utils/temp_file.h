@@ -92,7 +92,9 @@ public:
                const std::function<void(const std::filesystem::path& temporary)>& write_file);
     // Renames every member into place, in the order added, and tells for each
     // whether it replaced an earlier file. IoError naming the member that
-    // cannot be put in place; the members after it are then removed.
+    // cannot be put in place (a rename within one folder, which fails only
+    // when the folder changes under us); the members before it are in place
+    // by then, those after it are removed.
     std::vector<WrittenFile> commit();
 
 private:
