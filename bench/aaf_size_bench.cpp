@@ -51,7 +51,7 @@ int measured_run(int minutes, const fs::path& folder)
     config.video_path = (folder / fmt::format("picture_{}min.mov", minutes)).string();
     config.output_path = (folder / fmt::format("picture_{}min.aaf", minutes)).string();
     config.overlap_selections = {0, 2, 4, 6};
-    config.timecode_track = true;
+    config.timecode_track = pipeline::TimecodeTrack::on;
     config.write_edl = true;
     config.write_markers = true;
 
