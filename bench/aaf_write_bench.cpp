@@ -1,7 +1,8 @@
 // write_aaf for a one-hour picture at "23.976" with 500 hard cuts and all
 // seven overlap sizes, against a plain sequential write of as many bytes as
 // the AAF file has, to the same folder in the same run. Prints both times,
-// their ratio, and the peak resident memory as a ratio to the master's size.
+// their ratio, and the peak resident memory (bench_aaf_size measures memory
+// against the picture's length).
 //   bench_aaf_write [folder = the system's temporary folder] [runs = 3]
 #include <sys/resource.h>
 
@@ -60,7 +61,6 @@ int main(int argc, char** argv)
         edits.push_back({frame, frame, "hard", std::nullopt});
     }
     const std::vector<int> sizes{0, 1, 2, 3, 4, 5, 6};
-    const double master_bytes = 3.0 * static_cast<double>(meta.total_samples);
 
     std::vector<double> guide, plain;
     std::uintmax_t aaf_bytes = 0;
@@ -88,14 +88,11 @@ int main(int argc, char** argv)
     const double g = *std::min_element(guide.begin(), guide.end());
     const double p = *std::min_element(plain.begin(), plain.end());
     const double mib = 1024.0 * 1024.0;
-    std::printf("AAF file: %.1f MiB; master %.1f MiB\n", static_cast<double>(aaf_bytes) / mib,
-                master_bytes / mib);
+    std::printf("AAF file: %.1f MiB\n", static_cast<double>(aaf_bytes) / mib);
     std::printf("write_aaf:              %.3f s\n", g);
     std::printf("plain sequential write: %.3f s (%.0f MiB/s)\n", p,
                 static_cast<double>(aaf_bytes) / mib / p);
     std::printf("ratio write_aaf/plain:  %.2f (goal 1.5 or less)\n", g / p);
-    std::printf("peak resident memory:   %.1f MiB, %.2f of the master, master + %.1f MiB "
-                "(goal master + 64 MiB or less)\n",
-                peak_bytes / mib, peak_bytes / master_bytes, (peak_bytes - master_bytes) / mib);
+    std::printf("peak resident memory:   %.1f MiB\n", peak_bytes / mib);
     return 0;
 }

@@ -88,27 +88,41 @@ struct SilentMaster {
     aaf_writer::Mob source_mob;   // the embedded silence
     aaf_writer::Mob master_mob;   // its master clip, named after the media
     aaf_writer::Mob composition;  // the timeline the tracks go on
+    std::int64_t master_length;   // in samples: the longest clip's
 };
 
 // A composition's tracks, added by the caller of write_on_silent_master from
 // slot ID 1 on; returns the next free slot ID after its tracks.
 using AddTracks = std::function<std::uint32_t(aaf_writer::AafFile& file, const SilentMaster& mobs)>;
 
-// The frame of the file every builder shares: the silent master as embedded
-// essence, its master mob named `name`, and the composition holding the
-// tracks of `add_tracks` and, when asked, the timecode track.
+// Every clip plays the master from its first sample, so the longest clip
+// sets the master's length; a picture with no edit has one clip as long as
+// itself.
+std::int64_t longest_clip(const RegionList& regions, std::int64_t longest)
+{
+    for (const auto& region : regions) {
+        if (!region.is_gap) longest = std::max(longest, region.length());
+    }
+    return longest;
+}
+
+// The frame of the file every builder shares: the silent master of
+// `master_length` samples as embedded essence, its master mob named `name`,
+// and the composition holding the tracks of `add_tracks` and, when asked,
+// the timecode track.
 void write_on_silent_master(const std::string& output_path, const base::VideoMeta& meta,
+                            std::int64_t master_length,
                             const std::optional<std::string>& media_name, bool timecode_track,
                             const AddTracks& add_tracks)
 {
     const base::Rational edit_rate = _audio_rate();
-    const std::int64_t total_samples = meta.total_samples;
     const std::optional<TimecodeTrack> timecode =
         timecode_track ? std::optional(timecode_track_of(meta)) : std::nullopt;
 
     platform_utils::TemporaryFile wave("ruvevovivir_silence_", ".wav");
-    wave.write(generate_silent_wav(total_samples, base::SAMPLE_RATE, base::MASTER_CHANNELS,
-                                   base::BIT_DEPTH));
+    generate_silent_wav([&wave](std::string_view bytes) { wave.write(bytes); }, master_length,
+                        base::SAMPLE_RATE, base::MASTER_CHANNELS, base::BIT_DEPTH);
+    wave.close();
     const std::string name = media_name && !media_name->empty()
                                  ? *media_name
                                  : std::string(DEFAULT_MEDIA_PREFIX) +
@@ -123,13 +137,13 @@ void write_on_silent_master(const std::string& output_path, const base::VideoMet
             // file's essence, the media's name on the master clip.
             file.set_slot_name(file.import_wave_essence(source_mob, wave.path(), edit_rate), "");
 
-            auto master_mob = _make_master_mob(file, source_mob, name, total_samples);
+            auto master_mob = _make_master_mob(file, source_mob, name, master_length);
 
             auto composition = file.create_composition_mob();
             file.set_name(composition, COMPOSITION_NAME);
             file.add_mob(composition);
             const std::uint32_t slot_id =
-                add_tracks(file, SilentMaster{source_mob, master_mob, composition});
+                add_tracks(file, SilentMaster{source_mob, master_mob, composition, master_length});
             if (timecode) {
                 auto slot = file.create_timeline_slot(composition, timecode->edit_rate, slot_id);
                 file.set_slot_name(slot, TIMECODE_SLOT_NAME);
@@ -184,9 +198,13 @@ void write_aaf(const std::string& output_path, const base::VideoMeta& meta,
         track_definitions.emplace_back(std::move(a), track_name(size, "A"));
         track_definitions.emplace_back(std::move(b), track_name(size, "B"));
     }
+    std::int64_t master_length = 0;
+    for (const auto& [regions, label] : track_definitions) {
+        master_length = longest_clip(regions, master_length);
+    }
     const base::Rational edit_rate = _audio_rate();
     write_on_silent_master(
-        output_path, meta, media_name, timecode_track,
+        output_path, meta, master_length, media_name, timecode_track,
         [&](aaf_writer::AafFile& file, const SilentMaster& mobs) {
             std::uint32_t slot_id = 1;
             for (const auto& [regions, label] : track_definitions) {
@@ -223,7 +241,7 @@ void write_named_track_aaf(const std::string& output_path, const base::VideoMeta
 
     const base::Rational edit_rate = _audio_rate();
     write_on_silent_master(
-        output_path, meta, std::nullopt, timecode_track,
+        output_path, meta, longest_clip(regions, 0), std::nullopt, timecode_track,
         [&](aaf_writer::AafFile& file, const SilentMaster& mobs) {
             // Pro Tools names a clip after the master clip it plays: one
             // master clip per name, each playing the same silence.
@@ -231,7 +249,7 @@ void write_named_track_aaf(const std::string& output_path, const base::VideoMeta
             for (const std::string* name : names) {
                 if (!masters.contains(*name)) {
                     masters.emplace(
-                        *name, _make_master_mob(file, mobs.source_mob, *name, meta.total_samples));
+                        *name, _make_master_mob(file, mobs.source_mob, *name, mobs.master_length));
                 }
             }
             auto sequence = file.create_sequence(meta.total_samples);

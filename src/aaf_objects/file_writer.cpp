@@ -1,11 +1,14 @@
 #include "aaf_objects/file_writer.h"
 
+#include <optional>
 #include <stdexcept>
 
 #include "aaf_objects/stored_format.h"
 #include "aaf_objects/values.h"
 #include "cfb/compound_file_writer.h"
 #include "errors/errors.h"
+#include "platform_utils/platform_utils.h"
+#include "platform_utils/temp_file.h"
 
 namespace raze::aaf_objects {
 
@@ -138,45 +141,33 @@ private:
 }  // namespace
 
 struct ObjectFileWriter::Container {
-    explicit Container(const std::filesystem::path& path)
-        : final_path(path), partial_path(path.string() + ".partial"),
-          file(partial_path, AAF_FILE_SIGNATURE_4K)
-    {
-    }
-    std::filesystem::path final_path;
-    std::filesystem::path partial_path;
-    CompoundFileWriter file;
+    // Declared first, so the file's handle closes before a set not put in
+    // place removes the file.
+    platform_utils::OutputSet outputs;
+    std::optional<CompoundFileWriter> file;
 };
 
 ObjectFileWriter::ObjectFileWriter(const std::filesystem::path& path)
-    : container_(std::make_unique<Container>(path))
+    : container_(std::make_unique<Container>())
 {
+    const auto temporary = container_->outputs.add(platform_utils::path_to_utf8(path));
+    container_->outputs.naming_members(
+        [&] { container_->file.emplace(temporary, AAF_FILE_SIGNATURE_4K); });
 }
 
-ObjectFileWriter::~ObjectFileWriter()
-{
-    if (completed_) return;
-    const auto partial = container_->partial_path;
-    container_.reset();  // closes the file handle first
-    std::error_code ignored;
-    std::filesystem::remove(partial, ignored);
-}
+ObjectFileWriter::~ObjectFileWriter() = default;
 
 void ObjectFileWriter::write(const Object& root)
 {
-    auto& file = container_->file;
-    file.set_clsid(file.root(), root.class_id);
-    TreeWriter writer(file);
-    writer.write_object(file.root(), root);
-    file.add_stream(file.root(), "referenced properties", writer.referenced().encode());
-    file.close();
-    std::error_code error;
-    std::filesystem::rename(container_->partial_path, container_->final_path, error);
-    if (error) {
-        throw IoError("Cannot save the AAF file " + container_->final_path.string() + ": " +
-                      error.message() + ".");
-    }
-    completed_ = true;
+    container_->outputs.naming_members([&] {
+        auto& file = *container_->file;
+        file.set_clsid(file.root(), root.class_id);
+        TreeWriter writer(file);
+        writer.write_object(file.root(), root);
+        file.add_stream(file.root(), "referenced properties", writer.referenced().encode());
+        file.close();
+    });
+    container_->outputs.commit();
 }
 
 }  // namespace raze::aaf_objects

@@ -12,13 +12,13 @@ namespace raze::aaf_objects {
 // MS-CFB header CLSID of an AAF file with 4096-byte sectors, as stored.
 inline constexpr Auid AAF_FILE_SIGNATURE_4K{0x01, 0x02, 0x01, 0x0d, 0x00, 0x02, 0x00, 0x00,
                                             0x06, 0x0e, 0x2b, 0x34, 0x03, 0x02, 0x01, 0x01};
-// One AAF file being written. The constructor creates the file under the
-// name `path` + ".partial" beside `path`, so that an unwritable place fails
-// before any work; write() stores the tree, completes the file and only then
-// puts it in place of any file at `path`. Without write() (an error path) the
-// partial file is removed: a failure never leaves an incomplete AAF file that
-// an editor could mistake for a good one, nor destroys the file that was at
-// `path`. Errors of the file system come as IoError.
+// One AAF file being written. The constructor creates the file under a
+// temporary name beside `path`, so that an unwritable place fails before any
+// work; write() stores the tree, completes the file and only then puts it in
+// place of any file at `path`. Without write() (an error path) the temporary
+// file is removed: a failure never leaves an incomplete AAF file that an
+// editor could mistake for a good one, nor destroys the file that was at
+// `path`. Errors of the file system come as IoError naming `path`.
 class ObjectFileWriter {
 public:
     explicit ObjectFileWriter(const std::filesystem::path& path);
@@ -36,7 +36,6 @@ public:
 private:
     struct Container;
     std::unique_ptr<Container> container_;
-    bool completed_ = false;
 };
 
 }  // namespace raze::aaf_objects

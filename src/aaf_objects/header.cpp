@@ -22,6 +22,8 @@ constexpr const char* PLATFORM = "Linux";
 
 // ProductReleaseType VersionReleased (AAF object model v1.1, "ProductVersion").
 constexpr std::uint8_t VERSION_RELEASED = 1;
+// VersionBeta: how the AAF SDK 1.1.6 release states its own version.
+constexpr std::uint8_t VERSION_BETA = 4;
 
 ObjectPtr make_definition(const ClassId& kind, const Definition& definition)
 {
@@ -76,9 +78,13 @@ ObjectPtr make_identification(const Identity& identity, const Auid& product_id, 
     auto object = make_object(classes::Identification.id, classes::Identification.name);
     object->set(Identification_GenerationAUID, Data{auid_value(generation)});
     object->set(Identification_Platform, Data{string_value(PLATFORM)});
-    // ToolkitVersion (optional) names the AAF SDK release that wrote a file,
-    // and readers may key workarounds for old SDK releases on it; this file
-    // comes from no SDK, so it has none.
+    // ToolkitVersion names the toolkit release whose stored form a file has;
+    // readers warn on a file without it and may key workarounds for old
+    // releases on it. Ours is the stored form and meta-dictionary of AAF SDK
+    // 1.1.6, the release Pro Tools reads with, so the files say so, as Pro
+    // Tools' own exports do.
+    object->set(Identification_ToolkitVersion,
+                Data{product_version_value(1, 1, 6, 0, VERSION_BETA)});
     object->set(Identification_Date, Data{timestamp_value(utc)});
     object->set(Identification_ProductID, Data{auid_value(product_id)});
     object->set(Identification_ProductVersionString,

@@ -62,6 +62,7 @@ inline constexpr PropertyId Identification_ProductVersion{0x3c03, "ProductVersio
 inline constexpr PropertyId Identification_ProductVersionString{0x3c04, "ProductVersionString"};
 inline constexpr PropertyId Identification_ProductID{0x3c05, "ProductID"};
 inline constexpr PropertyId Identification_Date{0x3c06, "Date"};
+inline constexpr PropertyId Identification_ToolkitVersion{0x3c07, "ToolkitVersion"};
 inline constexpr PropertyId Identification_Platform{0x3c08, "Platform"};
 inline constexpr PropertyId Identification_GenerationAUID{0x3c09, "GenerationAUID"};
 // ContentStorage.

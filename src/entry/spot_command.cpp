@@ -82,19 +82,6 @@ std::string refused_correction(const pipeline::SpotConfig& job)
     return {};
 }
 
-// The outputs of the job that exist before it runs: listed as replaced.
-std::set<std::string> existing_outputs(const pipeline::SpotConfig& job)
-{
-    std::set<std::string> existing;
-    for (const std::string& file : pipeline::output_files(job)) {
-        std::error_code error;
-        if (std::filesystem::exists(platform_utils::path_from_utf8(file), error)) {
-            existing.insert(file);
-        }
-    }
-    return existing;
-}
-
 }  // namespace
 
 int run_spot(const SpotRequest& request, bool terminal, std::ostream& out, std::ostream& err)
@@ -129,7 +116,6 @@ int run_spot(const SpotRequest& request, bool terminal, std::ostream& out, std::
             };
         }
         try {
-            const std::set<std::string> replaced = existing_outputs(job);
             const pipeline::SpotResults results = pipeline::run_pipeline(job, on_progress);
             meter.finish();
             if (!results.note.empty() && !request.quiet) {
@@ -141,6 +127,8 @@ int run_spot(const SpotRequest& request, bool terminal, std::ostream& out, std::
             } else if (!request.quiet) {
                 out << job.video_path << ": " << results.edits.size() << " edits, "
                     << results.track_names.size() << " tracks\n";
+                const std::set<std::string> replaced(results.files_replaced.begin(),
+                                                     results.files_replaced.end());
                 for (const std::string& file : results.files_written) {
                     out << "  " << file << (replaced.contains(file) ? " (replaced)" : "") << "\n";
                 }

@@ -20,6 +20,7 @@
 #include "pipeline/probe.h"
 #include "pipeline/runner_internal.h"
 #include "platform_utils/platform_utils.h"
+#include "platform_utils/temp_file.h"
 
 namespace raze::pipeline {
 
@@ -88,22 +89,42 @@ std::string beside_output(const std::string& output_path, std::string_view endin
 }
 
 // What a run writes for `edits`, and the files written, the AAF first; a
-// rewrite from corrected edits writes the same.
-std::vector<std::string> write_outputs(const SpotConfig& config, const base::VideoMeta& meta,
-                                       const std::vector<base::Edit>& edits)
+// rewrite from corrected edits writes the same. The files come as a set: when
+// one cannot be written, none of the new ones appears and earlier files of
+// the same names stay as they were.
+std::vector<platform_utils::WrittenFile> write_outputs(const SpotConfig& config,
+                                                       const base::VideoMeta& meta,
+                                                       const std::vector<base::Edit>& edits)
 {
-    std::vector<std::string> files = output_files(config);
-    aaf::write_aaf(files.front(), meta, edits, distinct_ascending(config.overlap_selections),
-                   std::nullopt,
-                   writes_timecode_track(config, base::FrameRate::from_label(meta.fps_string)));
+    const std::vector<std::string> files = output_files(config);
+    platform_utils::OutputSet outputs;
+    outputs.write(files.front(), [&](const std::filesystem::path& temporary) {
+        aaf::write_aaf(platform_utils::path_to_utf8(temporary), meta, edits,
+                       distinct_ascending(config.overlap_selections), std::nullopt,
+                       writes_timecode_track(config, base::FrameRate::from_label(meta.fps_string)));
+    });
     auto next = files.begin() + 1;
     if (config.write_edl) {
-        exports::write_edl(*next++, meta, edits);
+        outputs.write(*next++, [&](const std::filesystem::path& temporary) {
+            exports::write_edl(platform_utils::path_to_utf8(temporary), meta, edits);
+        });
     }
     if (config.write_markers) {
-        exports::write_midi_markers(*next++, meta, edits);
+        outputs.write(*next++, [&](const std::filesystem::path& temporary) {
+            exports::write_midi_markers(platform_utils::path_to_utf8(temporary), meta, edits);
+        });
     }
-    return files;
+    return outputs.commit();
+}
+
+void record_written(SpotResults& results, const std::vector<platform_utils::WrittenFile>& files)
+{
+    results.files_written.clear();
+    results.files_replaced.clear();
+    for (const auto& file : files) {
+        results.files_written.push_back(file.path);
+        if (file.replaced) results.files_replaced.push_back(file.path);
+    }
 }
 
 }  // namespace
@@ -202,20 +223,26 @@ SpotResults run_pipeline(const SpotConfig& config, const ProgressFn& on_progress
     }
 
     _report(on_progress, "Writing AAF\u2026", 78);
-    std::vector<std::string> files = write_outputs(config, meta, found.edits);
+    const auto files = write_outputs(config, meta, found.edits);
     std::vector<std::string> track_names = tracks_for_selections(sizes);
     _report(on_progress,
             fmt::format("Done \u2014 {} edits, {} tracks", found.edits.size(), track_names.size()),
             100);
 
-    return SpotResults{std::move(meta),        std::move(found.edits), config.output_path,
-                       std::move(track_names), std::move(note),        std::move(files)};
+    SpotResults results;
+    results.meta = std::move(meta);
+    results.edits = std::move(found.edits);
+    results.output_path = config.output_path;
+    results.track_names = std::move(track_names);
+    results.note = std::move(note);
+    record_written(results, files);
+    return results;
 }
 
 SpotResults write_again(const SpotConfig& config, SpotResults results,
                         std::vector<base::Edit> edits)
 {
-    results.files_written = write_outputs(config, results.meta, edits);
+    record_written(results, write_outputs(config, results.meta, edits));
     results.edits = std::move(edits);
     results.track_names = tracks_for_selections(config.overlap_selections);
     return results;

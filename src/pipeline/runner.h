@@ -41,7 +41,8 @@ struct SpotResults {
     // For the user: the picture's length is not what its file claims, or the
     // default timecode track was left out.
     std::string note;
-    std::vector<std::string> files_written;  // the AAF, then the EDL and markers asked for
+    std::vector<std::string> files_written;   // the AAF, then the EDL and markers asked for
+    std::vector<std::string> files_replaced;  // those of files_written that replaced a file
 };
 
 using CancelledError = raze::CancelledError;

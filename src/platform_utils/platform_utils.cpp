@@ -13,9 +13,6 @@
 #include <pwd.h>
 #include <unistd.h>
 #endif
-#ifdef __linux__
-#include <sys/mman.h>
-#endif
 
 namespace fs = std::filesystem;
 
@@ -154,26 +151,6 @@ std::string log_dir()
 bool reveal_in_file_manager(const std::string& path)
 {
     return reveal_in_file_manager_on(current_platform(), path);
-}
-
-void prefer_large_pages([[maybe_unused]] void* data, [[maybe_unused]] std::size_t size)
-{
-#ifdef __linux__
-    // A smaller buffer cannot hold a huge page (2 MiB with 4 KiB pages), and
-    // advising part of the heap would only split its mapping.
-    constexpr std::size_t HUGE_PAGE_SIZE = 2 << 20;
-    const long page_size = ::sysconf(_SC_PAGESIZE);
-    if (size < HUGE_PAGE_SIZE || page_size <= 0) return;
-    // madvise takes whole pages: advise the pages that lie wholly inside.
-    const auto page = static_cast<std::uintptr_t>(page_size);
-    const auto begin = reinterpret_cast<std::uintptr_t>(data);
-    const std::uintptr_t first = (begin + page - 1) / page * page;
-    const std::uintptr_t last = (begin + size) / page * page;
-    if (last > first) {
-        // Fails harmlessly where transparent huge pages are off or missing.
-        ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
-    }
-#endif
 }
 
 std::string format_local_time(const char* pattern)

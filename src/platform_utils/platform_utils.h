@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstddef>
 #include <filesystem>
 #include <string>
 
@@ -28,12 +27,5 @@ std::string path_to_utf8(const std::filesystem::path& path);
 
 // An environment variable as UTF-8 text; empty when it is not set.
 std::string environment_variable(const char* name);
-
-// Asks the system to back the `size` bytes at `data`, not yet touched, with
-// large pages where it offers them (Linux transparent huge pages): a buffer of
-// hundreds of megabytes then fills with a few hundred page faults instead of
-// a hundred thousand, and is released as fast. A hint only; it never fails
-// and changes no byte.
-void prefer_large_pages(void* data, std::size_t size);
 
 }  // namespace raze::platform_utils

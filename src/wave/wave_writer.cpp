@@ -1,9 +1,9 @@
 #include "wave/wave_writer.h"
 
+#include <string>
 #include <utility>
 
 #include "errors/errors.h"
-#include "platform_utils/platform_utils.h"
 
 namespace raze::wave {
 namespace {
@@ -28,10 +28,12 @@ std::uint64_t padded(std::uint64_t data_size)
 
 }  // namespace
 
+WaveWriter::WaveWriter(WaveSink sink) : sink_(std::move(sink)) {}
+
 void WaveWriter::check_not_started() const
 {
-    if (!buffer_.empty() || closed_) {
-        throw InvalidValueError("The WAVE format cannot change after sample data was written.");
+    if (started_) {
+        throw InvalidValueError("The WAVE format cannot change after its header was written.");
     }
 }
 
@@ -75,30 +77,16 @@ std::int64_t WaveWriter::max_frames() const
     return static_cast<std::int64_t>(frames);
 }
 
-void WaveWriter::reserve_frames(std::int64_t frames)
+void WaveWriter::begin(std::int64_t frames)
 {
-    if (frames < 0 || frames > max_frames() ||
-        static_cast<std::uint64_t>(frames) * static_cast<std::uint64_t>(block_align()) >
-            MAX_PADDED_DATA - data_size_) {
-        throw InvalidValueError("The audio is too long for a WAVE file: " + std::to_string(frames) +
-                                " sample frames would pass its 4 GiB size limit (at most " +
-                                std::to_string(max_frames()) + " frames in this format).");
-    }
-    buffer_.reserve(
-        HEADER_SIZE + data_size_ +
-        padded(static_cast<std::uint64_t>(frames) * static_cast<std::uint64_t>(block_align())));
-    // The buffer is untouched beyond what was written so far.
-    platform_utils::prefer_large_pages(buffer_.data() + buffer_.size(),
-                                       buffer_.capacity() - buffer_.size());
-}
-
-void WaveWriter::start()
-{
+    check_not_started();
     if (closed_) {
         throw InvalidValueError("The WAVE file is already closed.");
     }
-    if (!buffer_.empty()) {
-        return;
+    if (frames < 0 || frames > max_frames()) {
+        throw InvalidValueError("The audio is too long for a WAVE file: " + std::to_string(frames) +
+                                " sample frames would pass its 4 GiB size limit (at most " +
+                                std::to_string(max_frames()) + " frames in this format).");
     }
     const auto align = static_cast<std::uint64_t>(block_align());
     const std::uint64_t byte_rate = static_cast<std::uint64_t>(sample_rate_) * align;
@@ -107,45 +95,54 @@ void WaveWriter::start()
                                 " channels of " + std::to_string(sample_width_) +
                                 "-byte samples at " + std::to_string(sample_rate_) + " Hz.");
     }
-    buffer_.resize(HEADER_SIZE);
-    buffer_.replace(0, 4, "RIFF");
-    buffer_.replace(8, 8, "WAVEfmt ");
-    put_le(buffer_, 16, 16, 4);  // format chunk size
-    put_le(buffer_, 20, 1, 2);   // WAVE_FORMAT_PCM
-    put_le(buffer_, 22, static_cast<std::uint64_t>(channels_), 2);
-    put_le(buffer_, 24, static_cast<std::uint64_t>(sample_rate_), 4);
-    put_le(buffer_, 28, byte_rate, 4);
-    put_le(buffer_, 32, align, 2);
-    put_le(buffer_, 34, static_cast<std::uint64_t>(8 * sample_width_), 2);
-    buffer_.replace(36, 4, "data");
+    announced_size_ = static_cast<std::uint64_t>(frames) * align;
+    std::string header(HEADER_SIZE, '\0');
+    header.replace(0, 4, "RIFF");
+    put_le(header, 4, 36 + padded(announced_size_), 4);
+    header.replace(8, 8, "WAVEfmt ");
+    put_le(header, 16, 16, 4);  // format chunk size
+    put_le(header, 20, 1, 2);   // WAVE_FORMAT_PCM
+    put_le(header, 22, static_cast<std::uint64_t>(channels_), 2);
+    put_le(header, 24, static_cast<std::uint64_t>(sample_rate_), 4);
+    put_le(header, 28, byte_rate, 4);
+    put_le(header, 32, align, 2);
+    put_le(header, 34, static_cast<std::uint64_t>(8 * sample_width_), 2);
+    header.replace(36, 4, "data");
+    put_le(header, 40, announced_size_, 4);
+    started_ = true;
+    sink_(header);
 }
 
 void WaveWriter::write_frames(std::string_view bytes)
 {
-    start();
+    if (!started_ || closed_) {
+        throw InvalidValueError(closed_ ? "The WAVE file is already closed."
+                                        : "WAVE frames come only after the header.");
+    }
     if (bytes.size() % static_cast<std::size_t>(block_align()) != 0) {
         throw InvalidValueError("WAVE sample data must come in whole frames of " +
                                 std::to_string(block_align()) + " bytes.");
     }
-    if (bytes.size() > MAX_PADDED_DATA - data_size_ ||
-        padded(data_size_ + bytes.size()) > MAX_PADDED_DATA) {
-        throw InvalidValueError(
-            "The audio is too long for a WAVE file: its data would pass the 4 GiB size limit.");
+    if (bytes.size() > announced_size_ - data_size_) {
+        throw InvalidValueError("More WAVE sample frames came than the header announced.");
     }
-    buffer_.append(bytes);
+    sink_(bytes);
     data_size_ += bytes.size();
 }
 
-std::string WaveWriter::close()
+void WaveWriter::close()
 {
-    start();
-    if (data_size_ & 1) {
-        buffer_.push_back('\0');
+    if (!started_ || closed_) {
+        throw InvalidValueError(closed_ ? "The WAVE file is already closed."
+                                        : "The WAVE file has no header yet.");
     }
-    put_le(buffer_, 4, 36 + padded(data_size_), 4);
-    put_le(buffer_, 40, data_size_, 4);
+    if (data_size_ != announced_size_) {
+        throw InvalidValueError("Fewer WAVE sample frames came than the header announced.");
+    }
+    if (data_size_ & 1) {
+        sink_(std::string_view("\0", 1));
+    }
     closed_ = true;
-    return std::move(buffer_);
 }
 
 }  // namespace raze::wave

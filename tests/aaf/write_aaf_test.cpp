@@ -129,13 +129,14 @@ TEST(WriteAaf, WorkedExampleReadsBackAsLaidOut)
     EXPECT_EQ(mobs[0]["Name"], "Silence");
     EXPECT_EQ(mobs[0]["Slots"][0]["SlotName"], "");
     EXPECT_EQ(mobs[0]["Slots"][0]["Segment"]["class"], "SourceClip");
-    EXPECT_EQ(mobs[0]["Slots"][0]["Segment"]["Length"], 400000);
-    EXPECT_EQ(mobs[0]["EssenceDescription"]["Length"], 400000);
+    // The master is as long as the longest clip, A's last one.
+    EXPECT_EQ(mobs[0]["Slots"][0]["Segment"]["Length"], 210000);
+    EXPECT_EQ(mobs[0]["EssenceDescription"]["Length"], 210000);
     EXPECT_EQ(mobs[1]["class"], "MasterMob");
     EXPECT_EQ(mobs[1]["Name"], "Silence");
     EXPECT_EQ(mobs[1]["Slots"][0]["SlotName"], "Silence");
     const auto& master_clip = mobs[1]["Slots"][0]["Segment"];
-    EXPECT_EQ(master_clip["Length"], 400000);
+    EXPECT_EQ(master_clip["Length"], 210000);
     EXPECT_EQ(master_clip["SourceID"], 0);
     EXPECT_EQ(master_clip["SourceMobSlotID"], 1);
     EXPECT_EQ(mobs[2]["class"], "CompositionMob");
@@ -165,7 +166,7 @@ TEST(WriteAaf, WorkedExampleReadsBackAsLaidOut)
     }
     ASSERT_EQ(aaf["essence_data"].size(), 1u);
     EXPECT_EQ(aaf["essence_data"][0]["Mob"], 0);
-    EXPECT_EQ(aaf["essence_data"][0]["Size"], 1200000);
+    EXPECT_EQ(aaf["essence_data"][0]["Size"], 630000);
     EXPECT_EQ(aaf["essence_data"][0]["AllZero"], true);
 
     auto dump = test::run_python({READER, out.string(), "--no-ids"}).standard_output;
@@ -257,6 +258,45 @@ TEST(WriteAaf, NoEditsGiveOneClipAndOneGap)
     EXPECT_EQ(tracks_of(read_back(dir / "plain.aaf")["mobs"][2]), expected);
 }
 
+// The master runs as long as the longest clip of any track, over every size;
+// a picture with no edit keeps a master as long as itself. The tracks still
+// span the whole picture.
+TEST(WriteAaf, TheLongestClipSetsTheMastersLength)
+{
+    struct Case {
+        std::string what;
+        std::vector<base::Edit> edits;
+        std::vector<int> sizes;
+        std::int64_t master;
+    };
+    const std::vector<Case> cases{
+        {"no edit", {}, {2}, 400000},
+        {"the middle shot on B, with the larger size's handles",
+         {hard_cut(48), hard_cut(150)},
+         {0, 6},
+         216000},
+        {"the first shot, to the end of a dissolve",
+         {{100, 124, "dissolve", std::nullopt}},
+         {2},
+         248000},
+    };
+    test::TempDir dir;
+    for (const Case& c : cases) {
+        write_aaf((dir / "master.aaf").string(), picture_24(), c.edits, c.sizes, "Silence");
+        const auto aaf = read_back(dir / "master.aaf");
+        const auto& mobs = aaf["mobs"];
+        EXPECT_EQ(mobs[0]["Slots"][0]["Segment"]["class"], "SourceClip") << c.what;
+        EXPECT_EQ(mobs[0]["Slots"][0]["Segment"]["Length"], c.master) << c.what;
+        EXPECT_EQ(mobs[0]["EssenceDescription"]["Length"], c.master) << c.what;
+        EXPECT_EQ(mobs[1]["Slots"][0]["Segment"]["Length"], c.master) << c.what;
+        EXPECT_EQ(aaf["essence_data"][0]["Size"], 3 * c.master) << c.what;
+        EXPECT_EQ(aaf["essence_data"][0]["AllZero"], true) << c.what;
+        for (const auto& slot : mobs[2]["Slots"]) {
+            EXPECT_EQ(slot["Segment"]["Length"], 400000) << c.what;
+        }
+    }
+}
+
 TEST(WriteAaf, MissingOrEmptyMediaNameGivesTheDatedDefault)
 {
     test::TempDir dir;
@@ -301,7 +341,6 @@ TEST(WriteAaf, FailuresLeaveNoTemporaryFile)
     EXPECT_TRUE(temporary.waves().empty());
     // Nor an incomplete AAF file.
     EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
-    EXPECT_FALSE(std::filesystem::exists(dir.path().string() + ".partial"));
 }
 
 TEST(WriteAaf, MissingTemporaryFolderIsNamed)

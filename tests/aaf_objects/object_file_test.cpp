@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "aaf_objects/dump.h"
@@ -127,12 +128,14 @@ TEST(ObjectFile, FailedWriteLeavesTheEarlierFileAndNoPartialOne)
     std::string text;
     earlier >> text;
     EXPECT_EQ(text, "earlier");
-    EXPECT_FALSE(std::filesystem::exists(dir / "bad.aaf.partial"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1)
+        << "the incomplete file is left beside the earlier one";
 
     // Completed, the new file takes the earlier one's place.
     ObjectFileWriter(dir / "bad.aaf").write(*fixture_tree());
     EXPECT_GT(std::filesystem::file_size(dir / "bad.aaf"), 4096u);
-    EXPECT_FALSE(std::filesystem::exists(dir / "bad.aaf.partial"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1)
+        << "the incomplete file is left beside the earlier one";
 }
 
 TEST(ObjectFile, UnwritablePlaceFailsAtOpen)

@@ -24,12 +24,15 @@ const Identity IDENTITY{"Company", "Product", "2.5", 2, 5};
 // that a misplaced byte shows.
 std::string counting_wave(std::int64_t frames)
 {
-    wave::WaveWriter writer;
+    std::string file;
+    wave::WaveWriter writer([&file](std::string_view bytes) { file += bytes; });
     writer.set_sample_width(3);
     std::string samples;
     for (std::int64_t i = 0; i < 3 * frames; ++i) samples += static_cast<char>(i % 253);
+    writer.begin(frames);
     writer.write_frames(samples);
-    return writer.close();
+    writer.close();
+    return file;
 }
 
 void write_bytes(const std::filesystem::path& path, const std::string& bytes)

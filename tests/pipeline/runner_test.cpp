@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -279,6 +280,49 @@ TEST_F(RunPipeline, FailedRunLeavesOutputUntouched)
     EXPECT_FALSE(fs::exists(request.output_path));
 }
 
+// The AAF, EDL and marker file come as a set: with the marker file's name
+// taken by a folder, no new file appears, the earlier AAF stays, and the
+// message names the marker file asked for. Once the name is free, all three
+// are written and the AAF is reported as replaced.
+TEST(WriteOutputs, OneUnwritableMemberWritesNone)
+{
+    test::TempDir out;
+    SpotConfig request;
+    request.output_path = (out / "reel.aaf").string();
+    request.overlap_selections = {2};
+    request.write_edl = true;
+    request.write_markers = true;
+    SpotResults finished;
+    finished.meta = {(out / "reel.mov").string(), "24", {24, 1}, false, "01:00:00:00", 48, 96000};
+    const std::vector<Edit> edits{{24, 24, "hard", std::nullopt}};
+    std::ofstream(request.output_path) << "earlier";
+    const fs::path markers = out / "reel_markers.mid";
+    fs::create_directory(markers);
+
+    try {
+        write_again(request, finished, edits);
+        ADD_FAILURE() << "a folder in place of the marker file was written over";
+    } catch (const IoError& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  "Cannot write the file " + markers.string() + ": a folder has that name.");
+    }
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(out.path())) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"reel.aaf", "reel_markers.mid"}));
+    EXPECT_EQ(bytes_of(request.output_path), "earlier");
+
+    fs::remove(markers);
+    const SpotResults written = write_again(request, finished, edits);
+    EXPECT_EQ(written.files_written,
+              (std::vector<std::string>{request.output_path, (out / "reel.edl").string(),
+                                        markers.string()}));
+    EXPECT_EQ(written.files_replaced, std::vector<std::string>{request.output_path});
+    EXPECT_GT(fs::file_size(request.output_path), 4096U);
+}
+
 // Pictures made with the real ffmpeg when a test first asks for one, kept for
 // the suite; `cuts` gives the shots of flat colour and a moving pattern.
 class Pictures : public ::testing::Test {
@@ -479,7 +523,7 @@ TEST_F(Pictures, DecodedFramesGiveTheLength)
         EXPECT_EQ(results.note, c.note);
         EXPECT_EQ(std::count(reports.begin(), reports.end(), Report{c.note, 70}),
                   c.note.empty() ? 0 : 1);
-        EXPECT_EQ(read_back()["mobs"][1]["Slots"][0]["Segment"]["Length"], c.samples);
+        EXPECT_EQ(read_back()["mobs"][2]["Slots"][0]["Segment"]["Length"], c.samples);
     }
 }
 

@@ -206,23 +206,5 @@ TEST_F(Reveal, IsFalseWithoutAFileManager)
     EXPECT_FALSE(reveal_in_file_manager((tmp_ / "folder" / "clip.aaf").string()));
 }
 
-// The hint may reach only the pages wholly inside the range and must leave
-// every byte as it was.
-TEST(PreferLargePages, ChangesNoByte)
-{
-    constexpr std::size_t SIZE = 9 << 20;
-    std::vector<unsigned char> buffer(SIZE);
-    for (std::size_t i = 0; i < SIZE; ++i) buffer[i] = static_cast<unsigned char>(i * 7 + 1);
-    const std::vector<unsigned char> before = buffer;
-    struct Range {
-        std::size_t offset, size;
-    };
-    for (const Range range : {Range{0, SIZE}, Range{13, SIZE - 4109}, Range{4096, 3 << 20},
-                              Range{1, 100}, Range{SIZE / 2, 0}}) {
-        prefer_large_pages(buffer.data() + range.offset, range.size);
-        ASSERT_EQ(buffer, before) << "range at " << range.offset << " of " << range.size;
-    }
-}
-
 }  // namespace
 }  // namespace raze::platform_utils

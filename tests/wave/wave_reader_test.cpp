@@ -56,10 +56,13 @@ protected:
 TEST_F(WaveReaderTest, ReadsWhatTheWriterWrites)
 {
     for (int frames : {0, 5, 6}) {
-        WaveWriter writer;
+        std::string file;
+        WaveWriter writer([&file](std::string_view bytes) { file += bytes; });
         writer.set_sample_width(3);
+        writer.begin(frames);
         writer.write_frames(std::string(static_cast<std::size_t>(3 * frames), '\0'));
-        const WaveInfo info = read(writer.close());
+        writer.close();
+        const WaveInfo info = read(file);
         EXPECT_EQ(info.channels, 1);
         EXPECT_EQ(info.sample_rate, 48000);
         EXPECT_EQ(info.bits_per_sample, 24);

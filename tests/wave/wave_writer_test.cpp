@@ -10,6 +10,12 @@ namespace {
 
 using test::read_le;
 
+// A writer whose file collects in `file`.
+struct Collected {
+    std::string file;
+    WaveWriter writer{[this](std::string_view bytes) { file += bytes; }};
+};
+
 TEST(WaveWriter, WritesTheCanonicalPcmHeader)
 {
     struct Case {
@@ -18,13 +24,16 @@ TEST(WaveWriter, WritesTheCanonicalPcmHeader)
     };
     for (const Case& c :
          {Case{1, 3, 48000, 2}, Case{2, 2, 44100, 5}, Case{6, 4, 96000, 1}, Case{2, 3, 48000, 0}}) {
-        WaveWriter writer;
+        Collected out;
+        WaveWriter& writer = out.writer;
         writer.set_channels(c.channels);
         writer.set_sample_width(c.width);
         writer.set_sample_rate(c.rate);
         const std::size_t align = static_cast<std::size_t>(c.channels * c.width);
+        writer.begin(static_cast<std::int64_t>(c.frames));
         writer.write_frames(std::string(c.frames * align, '\x11'));
-        const std::string file = writer.close();
+        writer.close();
+        const std::string& file = out.file;
 
         const std::size_t data = c.frames * align;
         ASSERT_EQ(file.size(), 44 + data);
@@ -48,11 +57,13 @@ TEST(WaveWriter, WritesTheCanonicalPcmHeader)
 // of the data chunk's size but is part of the RIFF chunk.
 TEST(WaveWriter, PadsOddSizedDataAndCountsThePadInTheRiffSize)
 {
-    WaveWriter writer;
-    writer.set_sample_width(3);
-    writer.write_frames(std::string(3, '\x7F'));
-    writer.write_frames(std::string(6, '\x7F'));
-    const std::string file = writer.close();
+    Collected out;
+    out.writer.set_sample_width(3);
+    out.writer.begin(3);
+    out.writer.write_frames(std::string(3, '\x7F'));
+    out.writer.write_frames(std::string(6, '\x7F'));
+    out.writer.close();
+    const std::string& file = out.file;
     ASSERT_EQ(file.size(), 44U + 9 + 1);
     EXPECT_EQ(read_le(file, 40, 4), 9U);
     EXPECT_EQ(read_le(file, 4, 4), file.size() - 8);
@@ -61,17 +72,24 @@ TEST(WaveWriter, PadsOddSizedDataAndCountsThePadInTheRiffSize)
 
 TEST(WaveWriter, RefusesWhatTheHeaderCannotHold)
 {
-    WaveWriter writer;
+    Collected out;
+    WaveWriter& writer = out.writer;
     EXPECT_THROW(writer.set_channels(0), InvalidValueError);
     EXPECT_THROW(writer.set_sample_width(5), InvalidValueError);
     EXPECT_THROW(writer.set_sample_rate(0), InvalidValueError);
 
     writer.set_sample_width(3);
+    EXPECT_THROW(writer.write_frames("123"), InvalidValueError) << "frames before the header";
+    writer.begin(2);
     EXPECT_THROW(writer.write_frames("12345"), InvalidValueError) << "not whole frames";
     writer.write_frames("123");
-    EXPECT_THROW(writer.set_channels(2), InvalidValueError) << "format after data";
+    EXPECT_THROW(writer.set_channels(2), InvalidValueError) << "format after the header";
+    EXPECT_THROW(writer.close(), InvalidValueError) << "fewer frames than announced";
+    EXPECT_THROW(writer.write_frames("123456"), InvalidValueError) << "more than announced";
+    writer.write_frames("456");
     writer.close();
     EXPECT_THROW(writer.write_frames("123"), InvalidValueError) << "after close";
+    EXPECT_EQ(out.file.size(), 44U + 6);
 }
 
 // The RIFF size field of 32 bits holds 36 header bytes, the data and its pad
@@ -85,17 +103,19 @@ TEST(WaveWriter, LimitsTheDataToThirtyTwoBitSizeFields)
     };
     for (const Case& c : {Case{1, 3, 1'431'655'752}, Case{1, 2, 2'147'483'629},
                           Case{1, 1, 4'294'967'258}, Case{2, 3, 715'827'876}}) {
-        WaveWriter writer;
+        Collected out;
+        WaveWriter& writer = out.writer;
         writer.set_channels(c.channels);
         writer.set_sample_width(c.width);
         EXPECT_EQ(writer.max_frames(), c.max_frames) << c.channels << "x" << c.width;
         try {
-            writer.reserve_frames(c.max_frames + 1);
+            writer.begin(c.max_frames + 1);
             ADD_FAILURE() << "no error";
         } catch (const InvalidValueError& error) {
             EXPECT_NE(std::string(error.what()).find("too long for a WAVE file"),
                       std::string::npos);
         }
+        EXPECT_TRUE(out.file.empty()) << "refused before anything is written";
     }
 }
 
