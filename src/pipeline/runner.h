@@ -34,6 +34,9 @@ struct SpotResults {
     std::vector<std::string> track_names;  // the guide tracks, never the timecode track
     std::string note;  // for the user when the picture's length is not what its file claims
     std::vector<std::string> files_written;  // the AAF, then the EDL and markers asked for
+    // For the user whatever else is shown: the picture ends before its file
+    // says, so the guides may lack its end.
+    std::vector<std::string> warnings;
 };
 
 using CancelledError = raze::CancelledError;
