@@ -561,7 +561,7 @@ TEST_F(Pictures, EditListsGiveTheTimecodeOfTheFirstFrameShown)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.video);
         auto config = request(c.video);
-        config.timecode_track = true;
+        config.timecode_track = TimecodeTrack::on;
         const auto results = run_pipeline(config);
         EXPECT_EQ(results.meta.start_tc, c.start_tc);
         EXPECT_EQ(results.edits, (std::vector<Edit>{{50, 50, "hard", {}}, {100, 100, "hard", {}}}));
