@@ -168,8 +168,9 @@ TEST_F(RunPipeline, CorrectionsReplaceOnlyTheirFields)
     EXPECT_EQ(results.meta.fps_string, "29.97 NDF");
     EXPECT_TRUE(results.meta.drop_frame);
     EXPECT_EQ(results.meta.start_tc, "10:00:00;00");
-    EXPECT_EQ(results.meta.duration_frames, 75);
-    EXPECT_EQ(results.meta.total_samples, 75 * 1920);  // still counted at the probed 25 fps
+    // The 3 s of 25 fps frames placed by their time on the chosen rate.
+    EXPECT_EQ(results.meta.duration_frames, 90);
+    EXPECT_EQ(results.meta.total_samples, 144144);
 
     request.fps_string = "";
     request.start_tc = "";
