@@ -10,6 +10,7 @@ a NAME.json of ground truth in the eval-dev format:
     build/tools/score_cuts OUT_FOLDER/fresh2
     build/tools/score_cuts OUT_FOLDER/fresh3
     build/tools/score_cuts OUT_FOLDER/fresh4
+    build/tools/score_cuts OUT_FOLDER/fresh5
 
 Footage and photographs come from the Debian packages that eval-dev names. They
 are fetched with `apt-get download` into OUT_FOLDER/sources and unpacked there
@@ -25,7 +26,8 @@ set-ups and in film, titles. fresh3/ came after the rule for jump cuts in film:
 film jumps at other places in the film and with other cadences, and long film
 and cadence shots without one. fresh4/ came after the rule for cuts beside fast
 motion: cuts into and out of fast pans and fast real motion, and fast pans
-without one.
+without one. fresh5/ was made before the rules for textures in motion, jump cuts
+beside captions, long moving dissolves and whip pans that it checks.
 
 Truth, as in eval-dev: 0-based frames in presentation order; `cuts` are the
 first frames of incoming shots; `dissolves` are [s, e], s the first frame not
@@ -40,7 +42,8 @@ jump_cut_flicker (the same in flickering film with repeated frames);
 cut_cadence (into or out of a shot with repeated frames); cut_whole_frame_motion
 (into or out of a shot whose whole frame moves); cut_fast_motion (into or out
 of a shot in fast motion: a fast pan, or footage marked "fast"); dissolve; dissolve_moving
-(24-60 frames, both sides moving); dissolve_near_flash; dissolve_short_handles
+(24-72 frames, both sides moving); dissolve_texture (from or into a shot whose
+whole frame moves); dissolve_near_flash; dissolve_short_handles
 (5-10 clean frames between the dissolve and the cuts on both sides);
 dip_to_black. Hard negatives: cadence_2_2, cadence_3_2 (3:2 frame pattern),
 cadence_4_1 (every fifth frame a repeat), film shots with flicker and gate
@@ -134,7 +137,7 @@ def P(photo, motion, n, *fx):
 
 
 WHOLE_FRAME = {"mandelbrot", "mandelbrot_fast", "cellauto", "cellauto_big", "cellauto30", "life",
-               "life_big", "snow", "sierpinski"}
+               "life_big", "snow", "sierpinski", "gradients"}
 
 
 def S(pattern, n, *fx):
@@ -156,11 +159,12 @@ def DIP(frames):
 
 
 MOVING = "dissolve_moving"
+TEXTURE = "dissolve_texture"
 NEAR_FLASH = "dissolve_near_flash"
 HANDLES = "dissolve_short_handles"
 W = "wfm"
 
-PARTS = ("tune", "holdout", "fresh", "fresh2", "fresh3", "fresh4")
+PARTS = ("tune", "holdout", "fresh", "fresh2", "fresh3", "fresh4", "fresh5")
 
 # name: (part, codec, size, rate, options, shots and joins). Options: tc (start
 # timecode), bitc (burnt-in timecode box), head/tail (fade from/to black, frames),
@@ -327,6 +331,44 @@ CLIPS = {
         P("Wood", "rush@20", 60), CUT, P("Aqua", "fastpanL", 80), CUT,
         V("cockatoo", 60, 60, "neg:fast_motion@8-18", "neg:fast_motion@33-58"), CUT,
         P("TwoWings", "rush@15", 50)]),
+    # Fresh5: textures in motion (cuts and a short dissolve), jump cuts in
+    # still set-ups and captions, long moving dissolves between close cuts,
+    # whip pans; the tune clips s38-s42 hold the same classes.
+    "m01_texture_h264_1080p2997": ("fresh5", "h264", "1080p", "2997", {}, [
+        S("testsrc2", 30), CUT, S("mandelbrot", 45), CUT, S("cellauto", 40), CUT, V("diver", 50, 40), CUT,
+        S("gradients", 45), CUT, P("citrus", "panL", 40), CUT, S("life_big", 40), DIS(8, TEXTURE),
+        V("balle", 40, 50)]),
+    "m02_jumpcap_prores_720p25": ("fresh5", "prores", "720p", "25", {}, [
+        V("vtest", 400, 50), JUMP, V("vtest", 520, 50), CUT, P("castle", "still", 50, "title@15-40"), CUT,
+        V("balle", 100, 50), JUMP, V("balle", 200, 40), CUT, V("city", 60, 40, "title@10-30")]),
+    "m03_longdis_h264_1080p25": ("fresh5", "h264", "1080p", "25", {}, [
+        V("city", 0, 80), DIS(48, MOVING), P("YellowFlower", "zoomout", 130), DIS(64, MOVING),
+        P("bee", "panR", 110), CUT, P("TwoWings", "panL", 50), DIS(40, HANDLES), V("cockatoo", 60, 45), CUT,
+        V("diver", 200, 40)]),
+    "m04_whip_dnxhd_720p2997": ("fresh5", "dnxhd", "720p", "2997", {}, [
+        P("GreenMeadow", "whip@20:5", 50), CUT, V("cockatoo", 140, 40, "fast"), CUT,
+        P("Storm", "whip@25:7", 60), CUT, V("vtest", 600, 40), CUT, P("LadyBird", "whip@10:6", 50)]),
+    # Tune: the same classes with other shots.
+    "s38_texture_h264_720p25": ("tune", "h264", "720p", "25", {}, [
+        V("cockatoo", 0, 40), CUT, S("mandelbrot", 50), CUT, V("city", 0, 40), CUT, S("life", 50), CUT,
+        P("Garden", "panR", 40), CUT, S("gradients", 50), CUT, V("vtest", 100, 40), CUT, S("cellauto", 40),
+        CUT, S("mandelbrot_fast", 50), DIS(8, TEXTURE), P("Aqua", "zoomin", 50)]),
+    "s39_jumpcap_h264_720p25": ("tune", "h264", "720p", "25", {}, [
+        V("vtest", 20, 50), JUMP, V("vtest", 120, 50), CUT, P("Wood", "still", 60, "title@20-45"), CUT,
+        V("lego", 0, 40), JUMP, V("lego", 90, 40), CUT, V("balle", 0, 50, "title@15-40"), JUMP,
+        V("balle", 150, 40)]),
+    "s40_longdis_h264_720p2398": ("tune", "h264", "720p", "2398", {}, [
+        P("bridge", "panL", 100), DIS(60, MOVING), P("Aqua", "zoomin", 150), DIS(72, MOVING),
+        V("cockatoo", 100, 110), CUT, P("Dune", "panR", 50), DIS(40, HANDLES), V("city", 0, 45), CUT,
+        V("vtest", 300, 40)]),
+    "s41_whip_h264_720p2997": ("tune", "h264", "720p", "2997", {}, [
+        P("Blinds", "whip@20:4", 50), CUT, V("dog", 0, 36), CUT, P("Wood", "whip@25:8", 60), CUT,
+        V("cockatoo", 120, 40, "fast"), CUT, P("castle", "whip@15:5", 50)]),
+    "s42_whipdis_dnxhd_720p2997": ("tune", "dnxhd", "720p", "2997", {}, [
+        P("Storm", "whip@15:6", 45), CUT, P("chameleon", "whip@20:8", 50), CUT, V("city", 0, 50), CUT,
+        P("RainDrops", "panL", 50), DIS(40, HANDLES), V("diver", 150, 46), CUT,
+        P("FreshFlower", "whip@10:5", 40), CUT, P("TwoWings", "panR", 48), DIS(36, HANDLES),
+        P("bee", "zoomin", 43), CUT, P("Elephants", "whip@18:9", 50)]),
     # Shots whose whole frame moves.
     "s28_wfmmin_h264_540p25": ("tune", "h264", "540p", "25", {}, [
         S("mandelbrot", 50), CUT, S("cellauto", 50), CUT, S("testsrc2", 50)]),
@@ -528,6 +570,7 @@ def pattern_source(pattern: str, w: int, h: int, r: str) -> str:
                     f":death_color=#3050a0:mold_color=#102030,{up}",
         "snow": f"color=c=0x405060:s={w}x{h}:r={r},noise=alls=90:allf=t+u:all_seed=16",
         "sierpinski": f"sierpinski=s={w // 2}x{h // 2}:r={r}:seed=17:jump=40,scale={w}:{h}",
+        "gradients": f"gradients=s={w}x{h}:r={r}:seed=18",
     }[pattern]
 
 

@@ -170,7 +170,13 @@ Thumbnail decode_thumbnail(const std::string& video_path, std::int64_t frame)
     }
     _count_decoded_frames(1);
     scene_detect::Picture picture;
-    video.scale_into(picture);
+    // The picture the pass analysed: an interlaced frame's later field.
+    const scene_detect::FieldOrder order = video.field_order();
+    if (order == scene_detect::FieldOrder::progressive) {
+        video.scale_into(picture);
+    } else {
+        video.scale_into(picture, scene_detect::later_field(order));
+    }
     Thumbnail thumbnail;
     pack(picture, thumbnail);
     return thumbnail;

@@ -221,7 +221,13 @@ double after_vetoes(Strengths p, const FrameScores& s, const DetectorOptions& op
     if (s.film_compensated < options.motion_veto_share * p.film_level) p.film = 0.0;
     if (s.tones_across < options.flash_similarity * s.histogram) p.tones = p.compensated = 0.0;
     if (s.nearest_across < options.flash_similarity * s.luma) return 0.0;
-    if (s.concentration > options.max_concentration) return 0.0;
+    // A change in a quarter of the picture: a caption when it adds or takes
+    // away strokes there, a subject moving when moved blocks explain it; what
+    // is left (the subject elsewhere and in another pose) is a jump cut.
+    if (s.concentration > options.max_concentration &&
+        (s.strokes > options.caption_stroke_ratio ||
+         s.compensated < options.local_motion_share * s.luma))
+        return 0.0;
     return p.strongest();
 }
 
@@ -304,6 +310,7 @@ std::pair<std::int64_t, std::int64_t> CutFinder::measure_vetoes(std::int64_t fra
     }
     s.concentration =
         static_cast<float>(change_concentration(features(frame - 1), features(frame)));
+    s.strokes = static_cast<float>(stroke_ratio(features(frame - 1), features(frame)));
     measure_compensated(frame);
     if (film) {
         const FrameFeatures& current = features(frame);

@@ -18,7 +18,7 @@ namespace raze::scene_detect {
 
 // What the cut rule knows of one frame, measured against the frame before:
 // all that deciding a cut takes, kept for every frame of a pass so that the
-// decision can be taken again at another sensitivity (44 bytes a frame).
+// decision can be taken again at another sensitivity (48 bytes a frame).
 struct FrameScores {
     float content = 0.0f;    // content_score
     float luma = 0.0f;       // luma_score
@@ -37,8 +37,9 @@ struct FrameScores {
     // before this one and one within it from this one on, the same pair
     // aside; ...
     float tones_across = std::numeric_limits<float>::infinity();
-    // ... change_concentration against the frame before; ...
+    // ... change_concentration and stroke_ratio against the frame before; ...
     float concentration = 0.0f;
+    float strokes = 0.0f;
     // ... the luma change left once blocks of the frame before are moved to
     // fit (compensated_change), also measured for a frame whose luma change
     // is compensated_min_ratio times its neighbours' and for those
@@ -118,7 +119,10 @@ public:
     // its strength is at least 1 / s. 0 when a veto rules it out: a frame
     // shortly before it looks like one shortly after it (the picture was only
     // interrupted: a flash, lightning); the change is concentrated in a
-    // quarter of the picture (a caption, a logo appearing). On the tones
+    // quarter of the picture and there adds or takes away strokes of fine
+    // detail (a caption, a logo appearing), or moved blocks explain it (a
+    // subject moving fast); a subject found elsewhere in another pose within
+    // one set-up, a jump cut, is neither. On the tones
     // alone, or beside fast motion, the tones must not come back within
     // MAX_CUT_REACH (a whip pan's blur, a flash longer than flash_reach). On
     // luma alone it must also not be motion: moving blocks of the frame before

@@ -204,6 +204,7 @@ void DissolveFinder::close()
         if (grid_distance(grid(i - 1), grid(i)) > options_.max_step_share * change) return;
     }
     if (middle_is(made_of_moved_parts, start - 1, end)) return;
+    if (middle_is(smeared, start - 1, end)) return;
     // Ends taken past a flash next to the dissolve, whose washed-out frames
     // hold little detail.
     std::int64_t from = start - 1;

@@ -184,27 +184,47 @@ double blend_miss(const Plane& middle, const Plane& from, const Plane& to)
     return miss / static_cast<double>(n);
 }
 
-double detail(const Plane& picture)
+Detail directed_detail(const Plane& picture)
 {
-    double sum = 0.0;
-    std::int64_t pairs = 0;
+    double across = 0.0;
+    double down = 0.0;
+    std::int64_t across_pairs = 0;
+    std::int64_t down_pairs = 0;
     for (int y = 0; y < picture.height; ++y) {
         const std::uint8_t* row = picture.pixels + static_cast<std::ptrdiff_t>(y) * picture.width;
         const std::uint8_t* below = y + 1 < picture.height ? row + picture.width : nullptr;
         for (int x = 0; x < picture.width; ++x) {
             if (x + 1 < picture.width) {
-                const int across = row[x + 1] - row[x];
-                sum += across * across;
-                ++pairs;
+                const int step = row[x + 1] - row[x];
+                across += step * step;
+                ++across_pairs;
             }
             if (below) {
-                const int down = below[x] - row[x];
-                sum += down * down;
-                ++pairs;
+                const int step = below[x] - row[x];
+                down += step * step;
+                ++down_pairs;
             }
         }
     }
-    return pairs > 0 ? sum / static_cast<double>(pairs) : 0.0;
+    return {across_pairs > 0 ? across / static_cast<double>(across_pairs) : 0.0,
+            down_pairs > 0 ? down / static_cast<double>(down_pairs) : 0.0};
+}
+
+double detail(const Plane& picture)
+{
+    const Detail d = directed_detail(picture);
+    const auto across_pairs = static_cast<double>(picture.width - 1) * picture.height;
+    const auto down_pairs = static_cast<double>(picture.width) * (picture.height - 1);
+    const double pairs = across_pairs + down_pairs;
+    return pairs > 0.0 ? (d.across * across_pairs + d.down * down_pairs) / pairs : 0.0;
+}
+
+bool smeared(const Plane& middle, const Plane&, const Plane&, const DetectorOptions& options)
+{
+    const Detail d = directed_detail(middle);
+    const double weaker = std::min(d.across, d.down);
+    const double stronger = std::max(d.across, d.down);
+    return stronger >= options.min_smear_detail && weaker < options.max_smear_ratio * stronger;
 }
 
 bool sharper_than_a_blend(const Plane& middle, const Plane& from, const Plane& to,

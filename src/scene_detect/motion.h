@@ -46,7 +46,12 @@ double shifted_change(const Plane& picture, const Plane& reference, int reach);
 double blend_miss(const Plane& middle, const Plane& from, const Plane& to);
 
 // Mean squared luma gradient between neighbouring pixels: how much fine
-// detail a picture holds.
+// detail a picture holds; across (to the right) and down, apart.
+struct Detail {
+    double across = 0.0;
+    double down = 0.0;
+};
+Detail directed_detail(const Plane& picture);
 double detail(const Plane& picture);
 
 // Whether `middle` holds more fine detail (detail) than max_detail_ratio of
@@ -56,6 +61,15 @@ double detail(const Plane& picture);
 // ramp on the coarse grid, but each of its frames is as sharp as its ends.
 bool sharper_than_a_blend(const Plane& middle, const Plane& from, const Plane& to,
                           const DetectorOptions& options);
+
+// Whether `middle` is smeared along one direction, as by a fast pan's motion
+// blur (a whip pan): its fine detail across the picture is under
+// max_smear_ratio of its detail down it, or the other way round, while it
+// holds at least min_smear_detail the other way. A blend keeps the detail of
+// its ends in both directions in proportion; a flat or black picture has
+// little either way.
+bool smeared(const Plane& middle, const Plane& from, const Plane& to,
+             const DetectorOptions& options);
 
 // Whether `middle` is made of moved parts of `from` and `to` rather than a
 // blend of the two. Through a dissolve the middle frame holds both ends, so no

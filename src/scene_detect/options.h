@@ -20,6 +20,8 @@ struct DetectorOptions {
     int flash_reach = 4;
     double flash_similarity = 0.5;
     double max_concentration = 0.75;
+    double caption_stroke_ratio = 2.0;
+    double local_motion_share = 0.25;
     double statistics_threshold = 7.0;
     double statistics_min_grid = 16.0;
     double statistics_min_tones = 10.0;
@@ -57,6 +59,8 @@ struct DetectorOptions {
     int motion_reach_divisor = 5;
     double max_motion_miss = 0.4;
     double max_detail_ratio = 1.0;
+    double max_smear_ratio = 0.1;
+    double min_smear_detail = 4.0;
 };
 
 // One row of the option table: the field, its valid range (inclusive) and a
@@ -94,7 +98,13 @@ inline constexpr OptionRange DETECTOR_OPTIONS[] = {
     {"flash_similarity", &DetectorOptions::flash_similarity, 0, 1,
      "\"alike\": closer than this share of the candidate's own luma change"},
     {"max_concentration", &DetectorOptions::max_concentration, 0.25, 1,
-     "share of a change in the most changed quarter of the picture above which it is no cut"},
+     "share of a change in the most changed quarter of the picture above which it is a caption "
+     "or a subject moving, unless it is neither (a jump cut)"},
+    {"caption_stroke_ratio", &DetectorOptions::caption_stroke_ratio, 1, 100,
+     "a concentrated change is a caption when the most changed quarter holds this many times "
+     "more fine detail before than after, or after than before"},
+    {"local_motion_share", &DetectorOptions::local_motion_share, 0, 1,
+     "a concentrated change is a subject moving when moved blocks leave under this share of it"},
     {"statistics_threshold", &DetectorOptions::statistics_threshold, 1, 100,
      "ratio of a frame's colour layout or tone change to its neighbours' that makes a cut"},
     {"statistics_min_grid", &DetectorOptions::statistics_min_grid, 0, 255,
@@ -162,6 +172,11 @@ inline constexpr OptionRange DETECTOR_OPTIONS[] = {
     {"max_detail_ratio", &DetectorOptions::max_detail_ratio, 0.25, 4,
      "a dissolve's middle frame holds at most this share of its ends' mean fine detail (a blend "
      "holds no more than 1)"},
+    {"max_smear_ratio", &DetectorOptions::max_smear_ratio, 0, 1,
+     "a dissolve is a whip pan when its middle frame holds under this share of its fine detail "
+     "one way (across or down) of the detail the other way: motion blur"},
+    {"min_smear_detail", &DetectorOptions::min_smear_detail, 0, 65025,
+     "least fine detail (mean squared step between neighbouring pixels) the other way for that"},
 };
 
 // Throws InvalidValueError naming the first option outside its range.

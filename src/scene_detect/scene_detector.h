@@ -8,6 +8,7 @@
 #include "base/config.h"
 #include "scene_detect/cut_rule.h"
 #include "scene_detect/dissolves.h"
+#include "scene_detect/fields.h"
 #include "scene_detect/frame_source.h"
 #include "scene_detect/options.h"
 #include "scene_detect/picture.h"
@@ -20,7 +21,7 @@
 namespace raze::scene_detect {
 
 // What a pass keeps for reviewing its findings without decoding again: the
-// cut rule's scores and strength of every frame (52 bytes a frame, some 5.6 MB
+// cut rule's scores and strength of every frame (56 bytes a frame, some 6.0 MB
 // for an hour at 30 frames a second) and the dissolves as found, which take
 // pictures to find and are kept as they are.
 struct DetectionRecord {
@@ -28,7 +29,15 @@ struct DetectionRecord {
     std::vector<FrameScores> frames;
     std::vector<double> strengths;  // CutFinder::strengths
     std::vector<Transition> dissolves;
+    // Per frame of a pass that met interlaced frames, whether the frame's
+    // earlier field still shows the frame before (earlier_field_behind);
+    // empty when every frame was progressive.
+    std::vector<bool> earlier_field_behind;
 };
+
+// Whether the cut at `frame` found by the pass of `record` lies between the
+// two fields of that frame: its earlier field still shows the outgoing shot.
+bool cut_between_fields(const DetectionRecord& record, std::int64_t frame);
 
 // The scenes of a pass decided again at `sensitivity` (MIN_SENSITIVITY to
 // MAX_SENSITIVITY, see CutFinder::strengths): at 1 exactly the scenes the pass
@@ -60,6 +69,9 @@ public:
     // The same one frame at a time, for pictures from elsewhere: feed frames in
     // presentation order, then finish() to get the scenes.
     void push(const Picture& picture);
+    // An interlaced frame: analysed by its later field (see fields.h), its
+    // earlier field kept for telling a cut between the two.
+    void push(const FieldPair& frame);
     const SceneList& finish();
 
     std::int64_t frames_seen() const { return frames_; }
@@ -77,6 +89,10 @@ private:
     std::int64_t frames_ = 0;
     SceneList scenes_;
     DetectionRecord record_;
+    std::vector<bool> earlier_field_behind_;
+    // The later field of the frame before, when it was interlaced.
+    Picture previous_later_;
+    std::int64_t previous_later_frame_ = -1;
 };
 
 }  // namespace raze::scene_detect

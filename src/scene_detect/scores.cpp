@@ -130,29 +130,91 @@ double luma_score(const FrameFeatures& a, const FrameFeatures& b)
     return static_cast<double>(sum) / static_cast<double>(n);
 }
 
-double change_concentration(const FrameFeatures& a, const FrameFeatures& b)
+namespace {
+
+// Luma change between two frames summed per grid cell, and which cells are
+// the quarter that changed most.
+struct CellChanges {
+    std::array<double, GRID_COLUMNS * GRID_ROWS> sums{};
+    std::array<bool, GRID_COLUMNS * GRID_ROWS> most{};
+};
+
+std::size_t cell_of(int x, int y, int w, int h)
+{
+    return static_cast<std::size_t>(y * GRID_ROWS / h * GRID_COLUMNS + x * GRID_COLUMNS / w);
+}
+
+CellChanges cell_changes(const FrameFeatures& a, const FrameFeatures& b)
 {
     const int w = a.width;
     const int h = a.height;
-    if (w <= 0 || h <= 0 || b.luma.size() != a.luma.size()) return 0.0;
-    std::array<double, GRID_COLUMNS * GRID_ROWS> cells{};
-    double total = 0.0;
+    CellChanges out;
     for (int y = 0; y < h; ++y) {
-        const int cell_row = y * GRID_ROWS / h;
         for (int x = 0; x < w; ++x) {
             const std::size_t i = static_cast<std::size_t>(y) * static_cast<std::size_t>(w) +
                                   static_cast<std::size_t>(x);
-            const double d = std::abs(a.luma[i] - b.luma[i]);
-            cells[static_cast<std::size_t>(cell_row * GRID_COLUMNS + x * GRID_COLUMNS / w)] += d;
-            total += d;
+            out.sums[cell_of(x, y, w, h)] += std::abs(a.luma[i] - b.luma[i]);
         }
     }
-    if (total <= 0.0) return 0.0;
-    constexpr std::size_t top = cells.size() / 4;
-    std::partial_sort(cells.begin(), cells.begin() + top, cells.end(), std::greater<>());
+    std::array<std::size_t, GRID_COLUMNS * GRID_ROWS> order{};
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    constexpr std::size_t top = order.size() / 4;
+    std::partial_sort(order.begin(), order.begin() + top, order.end(),
+                      [&](std::size_t p, std::size_t q) { return out.sums[p] > out.sums[q]; });
+    for (std::size_t i = 0; i < top; ++i) out.most[order[i]] = true;
+    return out;
+}
+
+bool comparable(const FrameFeatures& a, const FrameFeatures& b)
+{
+    return a.width > 0 && a.height > 0 && b.luma.size() == a.luma.size() &&
+           a.luma.size() == static_cast<std::size_t>(a.width) * static_cast<std::size_t>(a.height);
+}
+
+}  // namespace
+
+double change_concentration(const FrameFeatures& a, const FrameFeatures& b)
+{
+    if (!comparable(a, b)) return 0.0;
+    const CellChanges cells = cell_changes(a, b);
+    double total = 0.0;
     double most = 0.0;
-    for (std::size_t i = 0; i < top; ++i) most += cells[i];
-    return most / total;
+    for (std::size_t i = 0; i < cells.sums.size(); ++i) {
+        total += cells.sums[i];
+        if (cells.most[i]) most += cells.sums[i];
+    }
+    return total > 0.0 ? most / total : 0.0;
+}
+
+double stroke_ratio(const FrameFeatures& a, const FrameFeatures& b)
+{
+    if (!comparable(a, b)) return 1.0;
+    const int w = a.width;
+    const int h = a.height;
+    const CellChanges cells = cell_changes(a, b);
+    // Squared luma steps to the right and below, summed over the pixels of
+    // the most changed cells, in either frame; and how many pixels.
+    double detail_a = 0.0;
+    double detail_b = 0.0;
+    double pixels = 0.0;
+    for (int y = 0; y + 1 < h; ++y) {
+        for (int x = 0; x + 1 < w; ++x) {
+            if (!cells.most[cell_of(x, y, w, h)]) continue;
+            const std::size_t i = static_cast<std::size_t>(y) * static_cast<std::size_t>(w) +
+                                  static_cast<std::size_t>(x);
+            const auto steps = [&](const std::vector<std::uint8_t>& luma) {
+                const int across = luma[i + 1] - luma[i];
+                const int down = luma[i + static_cast<std::size_t>(w)] - luma[i];
+                return static_cast<double>(across * across + down * down);
+            };
+            detail_a += steps(a.luma);
+            detail_b += steps(b.luma);
+            pixels += 1.0;
+        }
+    }
+    // A level squared per pixel keeps flat cells, whose detail is rounding,
+    // from giving large ratios.
+    return (std::max(detail_a, detail_b) + pixels) / (std::min(detail_a, detail_b) + pixels);
 }
 
 double histogram_distance(const FrameFeatures& a, const FrameFeatures& b)

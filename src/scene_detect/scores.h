@@ -55,6 +55,13 @@ double luma_score(const FrameFeatures& a, const FrameFeatures& b);
 // changed (a caption appearing), far lower when the whole picture did.
 double change_concentration(const FrameFeatures& a, const FrameFeatures& b);
 
+// How many times more fine detail (squared luma steps between neighbouring
+// pixels) the quarter of grid cells that changed most holds in one of two
+// frames than in the other, 1 or more. Strokes of text appearing or vanishing
+// in place (a caption) add or take away much detail there; a subject that
+// moved or changed its pose leaves about as much as it found.
+double stroke_ratio(const FrameFeatures& a, const FrameFeatures& b);
+
 // Share (0-100) of the pixels whose luma band would have to change to turn
 // one frame's histogram into the other's: what moves and what merely
 // changes place leave it alone, a picture of other tones does not.
