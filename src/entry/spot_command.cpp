@@ -41,6 +41,9 @@ Json results_json(const std::string& video, const pipeline::SpotResults& results
     if (!results.note.empty()) {
         object["note"] = results.note;
     }
+    if (!results.warnings.empty()) {
+        object["warnings"] = results.warnings;
+    }
     return object;
 }
 
@@ -118,6 +121,11 @@ int run_spot(const SpotRequest& request, bool terminal, std::ostream& out, std::
         try {
             const pipeline::SpotResults results = pipeline::run_pipeline(job, on_progress);
             meter.finish();
+            // Warnings are shown even when quiet: the AAF may lack the end.
+            for (const std::string& warning : results.warnings) {
+                err << PROGRAM_NAME << ": " << job.video_path << ": warning: " << warning << "\n"
+                    << std::flush;
+            }
             if (!results.note.empty() && !request.quiet) {
                 err << PROGRAM_NAME << ": " << job.video_path << ": " << results.note << "\n"
                     << std::flush;

@@ -34,6 +34,16 @@ QString wrappable_path(QString path)
     return path;
 }
 
+// The run's warnings, each on a line of its own after the outcome.
+QString warnings_text(const pipeline::SpotResults& results)
+{
+    QString text;
+    for (const std::string& warning : results.warnings) {
+        text += QStringLiteral("\n⚠  ") + qstr(warning);
+    }
+    return text;
+}
+
 }  // namespace
 
 QString reveal_button_text()
@@ -123,11 +133,11 @@ void RunPanel::show_success(const pipeline::SpotResults& results)
     // that set_status gives the label right after.
     _status->setObjectName(QStringLiteral("result-ok"));
     const QString output = qstr(results.output_path);
-    set_status(QStringLiteral("✓  ") + counted(std::ssize(results.edits), "edit") +
-                   QStringLiteral(" spotted · ") +
-                   counted(std::ssize(results.track_names), "track") +
-                   QStringLiteral(" written to\n") + wrappable_path(output),
-               GREEN_OK);
+    set_status(
+        QStringLiteral("✓  ") + counted(std::ssize(results.edits), "edit") +
+            QStringLiteral(" spotted · ") + counted(std::ssize(results.track_names), "track") +
+            QStringLiteral(" written to\n") + wrappable_path(output) + warnings_text(results),
+        GREEN_OK);
     if (QFileInfo(output).isFile()) {
         _reveal_path = output;
         _reveal->show();

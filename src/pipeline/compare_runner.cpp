@@ -38,7 +38,7 @@ base::VideoMeta probe_picture(const std::string& path, const char* which)
     base::VideoMeta meta = probe_video(path);
     if (meta.fps_string.empty()) {
         throw InvalidValueError(
-            fmt::format("{} ({}): {}", which, path, _unsupported_rate_message(meta.fps_rational)));
+            fmt::format("{} ({}): {}", which, path, _unsupported_rate_message(meta)));
     }
     return meta;
 }

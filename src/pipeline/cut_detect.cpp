@@ -48,6 +48,18 @@ std::int64_t checked_frames(Int128 frames)
     throw InvalidValueError("A frame position of the video is out of range.");
 }
 
+// True when `grid_rate` is within 5% of `stream_rate`: the same frames run at
+// another speed (pull-down, PAL speed-up), as a corrected label means them,
+// rather than a grid of its own.
+bool same_frames(base::Rational stream_rate, base::Rational grid_rate)
+{
+    // |grid / stream - 1| <= 1/20, exactly.
+    const Int128 grid = Int128{grid_rate.num} * stream_rate.den;
+    const Int128 stream = Int128{stream_rate.num} * grid_rate.den;
+    const Int128 apart = grid > stream ? grid - stream : stream - grid;
+    return 20 * apart <= stream;
+}
+
 }  // namespace
 
 std::int64_t _as_frames(const Position& value, double fps)
@@ -98,22 +110,32 @@ std::vector<std::int64_t> _grid_positions(const std::vector<std::optional<std::i
         return {};
     }
     const std::int64_t first = *times.front();
-    // Frames from the first to time t on the grid of `rate`, exactly.
-    const auto on_grid = [&](std::int64_t t, base::Rational rate) {
-        return wide::div_round_half_even(Int128{t - first} * time_base.num * rate.num,
-                                         Int128{time_base.den} * rate.den);
+    // The frames of `rate` from the first frame to time t, exactly.
+    const auto frames_to = [&](std::int64_t t, base::Rational rate) {
+        return std::pair{Int128{t - first} * time_base.num * rate.num,
+                         Int128{time_base.den} * rate.den};
     };
-    bool counted = positive(stream_rate);
+    bool counted = positive(stream_rate) && same_frames(stream_rate, grid_rate);
     for (std::size_t k = 0; counted && k < times.size(); ++k) {
-        counted = on_grid(*times[k], stream_rate) == static_cast<Int128>(k);
+        const auto [num, den] = frames_to(*times[k], stream_rate);
+        counted = wide::div_round_half_even(num, den) == static_cast<Int128>(k);
     }
     if (counted) return {};
 
+    // A grid frame shows the picture frame on screen as it starts. Time
+    // stamps rounded to their time base (a millisecond in many files) may
+    // put a frame a tick after the start of the grid frame that shows it: up
+    // to one tick late (at most a quarter of a grid frame) counts as on time.
+    const Int128 tick = Int128{time_base.num} * grid_rate.num;
+    const auto first_showing = [&](std::int64_t t) {
+        const auto [num, den] = frames_to(t, grid_rate);
+        return checked_frames(-wide::floor_div(std::min(4 * tick, den) - 4 * num, 4 * den));
+    };
     const std::int64_t last = *times.back();
     const std::int64_t before_last = *times[times.size() - 2];
     std::vector<std::int64_t> positions;
-    for (const auto& t : times) positions.push_back(checked_frames(on_grid(*t, grid_rate)));
-    positions.push_back(checked_frames(on_grid(last + (last - before_last), grid_rate)));
+    for (const auto& t : times) positions.push_back(first_showing(*t));
+    positions.push_back(first_showing(last + (last - before_last)));
     return positions;
 }
 
@@ -220,11 +242,15 @@ CutDetection detect_cuts(const std::string& video_path, double threshold,
     });
     _count_decoded_frames(run.frames_seen());
 
-    CutDetection found{edits_from_scenes(run.scene_list(), fps), run.frames_seen()};
+    CutDetection found{edits_from_scenes(run.scene_list(), fps), run.frames_seen(),
+                       run.frames_seen(), false, video.ended_early()};
     mark_split_fields(found.edits, run.record());
     const auto grid = _grid_positions(times, video.time_base(), rate, grid_rate.value_or(rate));
     place_on_grid(found.edits, grid);
-    if (!grid.empty()) found.frame_count = grid.back();
+    if (!grid.empty()) {
+        found.frame_count = grid.back();
+        found.placed_by_time = true;
+    }
     if (capture) {
         capture->grid = grid;
         capture->trace = trace_of(run.record(), fps, grid);

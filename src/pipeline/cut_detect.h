@@ -27,12 +27,21 @@ struct CutDetection {
     // container claims: the frames decoded, or for a picture whose frames do
     // not come at a constant rate, its duration on the frame grid.
     std::int64_t frame_count = 0;
+    std::int64_t frames_decoded = 0;
+    // True when positions are presentation times on the grid asked for
+    // rather than counts of decoded frames.
+    bool placed_by_time = false;
+    // The file's data ran out, or could not be read, before the picture's
+    // end: what was decoded is all there is (a file cut short).
+    bool ended_early = false;
 };
 
 // Positions count the frames decoded. When the frames do not come at the
-// stream's constant rate (variable-rate pictures, phone footage), a frame's
-// position is instead its presentation time on the grid of `grid_rate`
-// (absent: the stream's own rate), so that an edit lands where it is seen.
+// stream's constant rate (variable-rate pictures, phone footage), or
+// `grid_rate` is another grid than the stream's (120 fps spotted at 60, not
+// a speed change within 5%), a frame's position is instead its presentation
+// time on the grid of `grid_rate` (absent: the stream's own rate), so that an
+// edit lands where it is seen.
 // With `capture`, the pass also leaves in it what the review of the edits
 // needs (pictures, per-frame records); the edits are the same either way.
 CutDetection detect_cuts(const std::string& video_path,

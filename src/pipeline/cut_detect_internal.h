@@ -25,11 +25,15 @@ std::int64_t _as_frames(const scene_detect::Position& value, double fps);
 std::vector<base::Edit> edits_from_scenes(const scene_detect::SceneList& scenes, double fps);
 
 // The positions on the grid of `grid_rate` of decoded frames presented at
-// `times` (units of `time_base`, in presentation order): each frame's time
-// since the first, rounded half to even, and last the picture's end (the last
-// frame lasting as long as the one before it). Empty when frames are counted
+// `times` (units of `time_base`, in presentation order): for each frame, the
+// first grid frame that shows it (a grid frame shows what is on screen as it
+// starts; a frame up to one tick of `time_base` late, at most a quarter of a
+// grid frame, counts as on time),
+// counted from the first frame, and last the picture's end (the last frame
+// lasting as long as the one before it). Empty when frames are counted
 // instead: every frame at its index on the grid of `stream_rate` (within half
-// a frame), fewer than two frames, or a time or a rate missing.
+// a frame) and `grid_rate` within 5% of it (the same frames at another
+// speed), fewer than two frames, or a time or a rate missing.
 std::vector<std::int64_t> _grid_positions(const std::vector<std::optional<std::int64_t>>& times,
                                           base::Rational time_base, base::Rational stream_rate,
                                           base::Rational grid_rate);

@@ -1,6 +1,9 @@
 #include "pipeline/probe.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <fstream>
 #include <limits>
 #include <memory>
 #include <utility>
@@ -13,7 +16,9 @@
 #include "base/wide_math.h"
 #include "errors/errors.h"
 #include "pipeline/probe_internal.h"
+#include "platform_utils/platform_utils.h"
 #include "platform_utils/process.h"
+#include "scene_detect/frame_times.h"
 
 namespace raze::pipeline {
 
@@ -109,7 +114,7 @@ const json& find_video_stream(const json& info)
             return stream;
         }
     }
-    unusable("there is no video stream");
+    throw NoPictureStream("ffprobe output: there is no video stream.");
 }
 
 // A decimal integer with optional surrounding white space and sign.
@@ -213,16 +218,170 @@ std::string_view nearest_fps_label(double fps)
     return best;
 }
 
+// The rate of "avg_frame_rate", when it gives one ("0/0" when ffprobe has none).
+std::optional<base::Rational> average_rate(const json& video_stream)
+{
+    try {
+        const auto text = optional_text(video_stream, "avg_frame_rate");
+        if (!text) return std::nullopt;
+        const auto [num, den] = parse_rate(*text);
+        if (num > 0 && den > 0) return base::Rational{num, den};
+    } catch (const Error&) {
+        // An average that does not read is no reason to fail the probe.
+    }
+    return std::nullopt;
+}
+
+// Spacings of neighbouring frames that differ by one tick of the time base
+// are time stamps rounded to it (33 and 34 ms at 30 fps), not a change of rate.
+std::optional<base::VariableRate> variable_rate(const scene_detect::FrameTimes& found)
+{
+    const auto& times = found.times;
+    const base::Rational tick = found.time_base;
+    if (times.size() < 3 || tick.num <= 0 || tick.den <= 0) return std::nullopt;
+    std::int64_t closest = std::numeric_limits<std::int64_t>::max();
+    std::int64_t widest = 0;
+    for (std::size_t i = 1; i < times.size(); ++i) {
+        closest = std::min(closest, times[i] - times[i - 1]);
+        widest = std::max(widest, times[i] - times[i - 1]);
+    }
+    if (closest <= 0 || widest - closest < 2) return std::nullopt;
+    const std::int64_t span =
+        times.back() - times.front() + (times.back() - times[times.size() - 2]);
+    const auto per_second = [&](std::int64_t frames, std::int64_t ticks) {
+        return base::Rational{frames * tick.den, ticks * tick.num};
+    };
+    return base::VariableRate{per_second(static_cast<std::int64_t>(times.size()), span),
+                              per_second(1, widest), per_second(1, closest)};
+}
+
+// A stream's "time_base" and "start_pts": when its first frame is shown.
+std::pair<std::int64_t, base::Rational> start_of(const json& stream)
+{
+    const auto [num, den] = parse_rate(text_or(stream, "time_base", ""));
+    const auto start = stream.find("start_pts");
+    if (start == stream.end() || !start->is_number_integer() || num <= 0 || den <= 0) {
+        unusable("a stream has no start");
+    }
+    return {start->get<std::int64_t>(), {num, den}};
+}
+
+const json* timecode_stream(const json& info)
+{
+    for (const auto& stream : info.at("streams")) {
+        if (stream.is_object() && stream.value("codec_tag_string", "") == "tmcd") return &stream;
+    }
+    return nullptr;
+}
+
+// Frames from the start of the QuickTime timecode track's first sample,
+// whose value the timecode tag gives, to the first frame of the picture that
+// is shown: an empty edit before the picture puts its first frame later, an
+// edit list that starts the timecode track some frames into its sample
+// earlier. ffprobe's usual reading shows the first but not the second, which
+// its plain reading of edit lists (an offset per track) shows; the picture's
+// start is taken from the usual reading, which leaves out the frames that an
+// edit skips.
+std::int64_t timecode_offset(const std::string& path, const json& info, const json& video_stream,
+                             base::Rational rate)
+{
+    const json* timecode = timecode_stream(info);
+    if (timecode == nullptr) return 0;
+    auto run = platform_utils::run_captured("ffprobe", {"-v", "quiet", "-advanced_editlist", "0",
+                                                        "-print_format", "json", "-show_streams",
+                                                        media_path_argument(path)});
+    if (!run.succeeded()) unusable("the timecode track cannot be read");
+    const json plain = json::parse(run.standard_output);
+    const json* plain_timecode = timecode_stream(plain);
+    if (plain_timecode == nullptr) unusable("the timecode track cannot be read");
+    const auto [picture, picture_base] = start_of(video_stream);
+    const auto [track, track_base] = start_of(*plain_timecode);
+    using base::wide::Int128;
+    const Int128 seconds_num = Int128{picture} * picture_base.num * track_base.den -
+                               Int128{track} * track_base.num * picture_base.den;
+    const Int128 seconds_den = Int128{picture_base.den} * track_base.den;
+    const auto frames = base::wide::narrow(
+        base::wide::div_round_half_even(seconds_num * rate.num, seconds_den * rate.den));
+    if (!frames) unusable("the timecode track starts out of range");
+    return *frames;
+}
+
+// The timecode of the first frame shown: the tag moved by the frames between
+// the timecode track's start and the picture's, when the file says.
+std::string first_frame_timecode(const std::string& path, const json& info,
+                                 const json& video_stream, const base::VideoMeta& meta)
+{
+    if (meta.fps_string.empty() || !_raw_tc_string(info, video_stream)) return meta.start_tc;
+    try {
+        const auto rate = base::FrameRate::from_label(meta.fps_string);
+        const std::int64_t offset = timecode_offset(path, info, video_stream, meta.fps_rational);
+        if (offset == 0) return meta.start_tc;
+        return rate.to_timecode(rate.from_timecode(meta.start_tc, meta.drop_frame) + offset,
+                                meta.drop_frame);
+    } catch (const std::exception&) {
+        // A tag that does not read, or a track that does not tell: the tag as it is.
+        return meta.start_tc;
+    }
+}
+
+// True for a QuickTime or MP4 file whose index (the moov atom) is missing:
+// its top-level atoms end, or run past the end of the file, without one.
+// Files of other kinds give false.
+bool movie_without_index(const std::string& path)
+{
+    std::ifstream file(platform_utils::path_from_utf8(path), std::ios::binary);
+    if (!file) return false;
+    file.seekg(0, std::ios::end);
+    const auto size = static_cast<std::uint64_t>(file.tellg());
+    constexpr std::array<std::string_view, 8> OPENINGS{"ftyp", "wide", "free", "skip",
+                                                       "mdat", "pnot", "junk", "moov"};
+    std::uint64_t at = 0;
+    for (bool first = true; at + 8 <= size; first = false) {
+        std::array<unsigned char, 16> head{};
+        file.seekg(static_cast<std::streamoff>(at));
+        file.read(reinterpret_cast<char*>(head.data()), 16);
+        const std::string_view type(reinterpret_cast<const char*>(head.data()) + 4, 4);
+        if (first && std::find(OPENINGS.begin(), OPENINGS.end(), type) == OPENINGS.end()) {
+            return false;
+        }
+        if (type == "moov") return false;
+        std::uint64_t length = 0;
+        for (int i = 0; i < 4; ++i) length = length << 8 | head[static_cast<std::size_t>(i)];
+        if (length == 1) {
+            length = 0;
+            for (int i = 8; i < 16; ++i) length = length << 8 | head[static_cast<std::size_t>(i)];
+        }
+        if (length < 8) break;  // 0: the last atom runs to the end of the file
+        at += length;
+    }
+    return true;
+}
+
 }  // namespace
 
 base::VideoMeta probe_video(const std::string& path)
 {
+    std::optional<std::string> no_picture;
     try {
         return _probe_ffprobe(path);
+    } catch (const NoPictureStream&) {
+        no_picture = "The file has no picture stream: " + path;
     } catch (const std::exception&) {
-        // Any ffprobe failure, a missing ffprobe included, means OpenCV.
+        // Any other ffprobe failure, a missing ffprobe included, means OpenCV.
     }
-    return _probe_opencv(path);
+    try {
+        return _probe_opencv(path);
+    } catch (const Error&) {
+        // OpenCV's error says only that the file does not open: say why
+        // where the file shows it.
+        if (no_picture) throw IoError(*no_picture);
+        if (movie_without_index(path)) {
+            throw IoError("The file is incomplete: its index (moov atom) is missing, so it may "
+                          "still be being written or copied: " +
+                          path);
+        }
+        throw;
+    }
 }
 
 base::VideoMeta _probe_ffprobe(const std::string& path)
@@ -256,6 +415,18 @@ base::VideoMeta _probe_ffprobe(const std::string& path)
                 ? 0
                 : base::FrameRate::from_label(meta.fps_string).to_samples(meta.duration_frames);
         meta.start_tc = _extract_start_tc(info, video_stream, meta.fps_string, meta.drop_frame);
+        meta.start_tc = first_frame_timecode(path, info, video_stream, meta);
+        // Frames that do not keep to the stream's rate make its average
+        // another: then the spacing of the frames tells whether it varies.
+        if (const auto average = average_rate(video_stream);
+            average && average->num * den != num * average->den) {
+            try {
+                meta.variable_rate =
+                    variable_rate(scene_detect::read_frame_times(media_path_argument(path)));
+            } catch (const Error&) {
+                // Unread, the rate is taken as steady, as before.
+            }
+        }
         return meta;
     } catch (const json::exception& error) {
         throw InvalidValueError(std::string("ffprobe output: ") + error.what());

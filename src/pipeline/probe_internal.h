@@ -8,9 +8,17 @@
 #include <nlohmann/json.hpp>
 
 #include "base/video_meta.h"
+#include "errors/errors.h"
 
 // The probe's steps, for its tests.
 namespace raze::pipeline {
+
+// ffprobe read the file and found no video stream in it: the file holds only
+// sound or data.
+class NoPictureStream : public IoError {
+public:
+    using IoError::IoError;
+};
 
 base::VideoMeta _probe_ffprobe(const std::string& path);
 base::VideoMeta _probe_opencv(const std::string& path);

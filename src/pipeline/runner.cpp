@@ -28,6 +28,9 @@ namespace {
 
 const char* const CANCELLED_MESSAGE = "Cancelled by user.";
 
+// Frames per second of the fastest label of the rate tables.
+constexpr std::int64_t HIGHEST_LABEL_RATE = 60;
+
 std::vector<int> distinct_ascending(const std::vector<int>& sizes)
 {
     std::set<int> distinct(sizes.begin(), sizes.end());
@@ -127,6 +130,69 @@ void record_written(SpotResults& results, const std::vector<platform_utils::Writ
     }
 }
 
+// The decoded picture, not its container's claim, gives the length. The
+// samples count at the probed label, as the probe counts them; at the run's
+// label only when the probe found none. Returns the note for the user when
+// the length is not what the file gives.
+std::string count_frames(base::VideoMeta& meta, const CutDetection& found,
+                         const std::string& probed_label)
+{
+    if (found.frame_count == meta.duration_frames && !probed_label.empty()) return {};
+    std::string note;
+    if (found.frame_count - meta.duration_frames > 1) {
+        note = fmt::format("The picture has {} frames, not the {} that its file gives; the tracks "
+                           "follow the frames decoded.",
+                           _group_digits(found.frame_count), _group_digits(meta.duration_frames));
+    }
+    meta.duration_frames = found.frame_count;
+    meta.total_samples =
+        base::FrameRate::from_label(probed_label.empty() ? meta.fps_string : probed_label)
+            .to_samples(found.frame_count);
+    return note;
+}
+
+// A picture that ends before its file says (the file cut short while it was
+// written or copied, or damaged) is spotted as far as it decodes, with this
+// warning. Empty when it does not.
+std::string ends_early(const base::VideoMeta& probed, const CutDetection& found)
+{
+    const std::int64_t decoded = found.frames_decoded;
+    const std::int64_t given = probed.duration_frames;
+    // Placed by time, frames do not come at the rate that the file's count
+    // assumes: only a read that broke off tells.
+    if (!found.ended_early && (found.placed_by_time || decoded >= given - 1)) return {};
+    const std::string read =
+        decoded < given ? fmt::format("only {} of the {} frames that its file gives could be read",
+                                      _group_digits(decoded), _group_digits(given))
+                        : _group_digits(decoded) + " frames could be read";
+    return "The picture ends early: " + read +
+           "; the file may be incomplete or damaged. The tracks follow the frames decoded.";
+}
+
+// Frames placed by their time lie on the run's grid: the length is counted
+// there too. Returns the note that says so.
+std::string place_by_time(base::VideoMeta& meta, const CutDetection& found,
+                          const base::FrameRate& rate)
+{
+    meta.duration_frames = found.frame_count;
+    meta.total_samples = rate.to_samples(found.frame_count);
+    const std::string placed =
+        fmt::format("its {} frames are placed by their time on the frames of {} fps.",
+                    _group_digits(found.frames_decoded), _fps_text(rate.rate()));
+    if (const auto& variable = meta.variable_rate) {
+        return fmt::format("The picture has a variable frame rate ({} fps on average, from {} to "
+                           "{} fps): {}",
+                           _fps_text(variable->average), _fps_text(variable->slowest),
+                           _fps_text(variable->fastest), placed);
+    }
+    const base::Rational probed = meta.fps_rational;
+    const base::Rational grid = rate.rate();
+    if (probed.den > 0 && probed.num * grid.den != grid.num * probed.den) {
+        return fmt::format("The picture runs at {} fps: {}", _fps_text(probed), placed);
+    }
+    return "The picture's frames do not come at one steady rate: " + placed;
+}
+
 }  // namespace
 
 long long _detection_percent(std::int64_t current, std::int64_t total)
@@ -138,15 +204,33 @@ long long _detection_percent(std::int64_t current, std::int64_t total)
     return 10 + static_cast<long long>(std::nearbyint(std::clamp(share, -1e6, 1e6)));
 }
 
-std::string _unsupported_rate_message(base::Rational rate)
+std::string _fps_text(base::Rational rate)
 {
     std::string fps =
         fmt::format("{:.3f}", static_cast<double>(rate.num) / static_cast<double>(rate.den));
     fps.erase(fps.find_last_not_of('0') + 1);
     if (fps.back() == '.') fps.pop_back();
+    return fps;
+}
+
+std::string _unsupported_rate_message(const base::VideoMeta& meta)
+{
+    const base::Rational rate = meta.fps_rational;
+    const std::string choose = "Choose the frame rate of your session (in the list, or with "
+                               "--fps): the frames are placed by their time on it.";
+    if (const auto& variable = meta.variable_rate) {
+        return fmt::format("The picture has a variable frame rate: {} fps on average, from {} to "
+                           "{} fps. {}",
+                           _fps_text(variable->average), _fps_text(variable->slowest),
+                           _fps_text(variable->fastest), choose);
+    }
+    if (rate.num > HIGHEST_LABEL_RATE * rate.den) {
+        return fmt::format("The picture runs at {} fps ({}/{}), faster than any session rate. {}",
+                           _fps_text(rate), rate.num, rate.den, choose);
+    }
     return fmt::format("Unsupported frame rate {}/{} ({} fps). Choose the picture's frame rate in "
                        "the list.",
-                       rate.num, rate.den, fps);
+                       rate.num, rate.den, _fps_text(rate));
 }
 
 std::string _group_digits(std::int64_t value)
@@ -182,7 +266,7 @@ SpotResults run_pipeline(const SpotConfig& config, const ProgressFn& on_progress
     // Everything that can be refused without the picture is refused before
     // the long decoding pass.
     if (meta.fps_string.empty()) {
-        throw InvalidValueError(_unsupported_rate_message(meta.fps_rational));
+        throw InvalidValueError(_unsupported_rate_message(meta));
     }
     const auto rate = base::FrameRate::from_label(meta.fps_string);
     check_corrections(config, meta);
@@ -200,26 +284,19 @@ SpotResults run_pipeline(const SpotConfig& config, const ProgressFn& on_progress
                                      cut_progress, rate.rate(), capture);
     _check_cancel(cancel_check);
 
-    // The decoded picture, not its container's claim, gives the length. The
-    // samples count at the probed label, as the probe counts them; at the
-    // run's label only when the probe found none.
     if (found.frame_count <= 0) {
         throw InvalidValueError("The video has no picture frames: " + config.video_path);
     }
-    std::string note = timecode_track_note(config, rate);
-    if (found.frame_count != meta.duration_frames || probed_label.empty()) {
-        if (std::abs(found.frame_count - meta.duration_frames) > 1) {
-            const std::string length_note =
-                fmt::format("The picture has {} frames, not the {} that its file gives; the "
-                            "tracks follow the frames decoded.",
-                            _group_digits(found.frame_count), _group_digits(meta.duration_frames));
-            _report(on_progress, length_note, 70);
-            note = note.empty() ? length_note : length_note + " " + note;
-        }
-        meta.duration_frames = found.frame_count;
-        meta.total_samples =
-            base::FrameRate::from_label(probed_label.empty() ? meta.fps_string : probed_label)
-                .to_samples(found.frame_count);
+    std::vector<std::string> warnings;
+    if (std::string warning = ends_early(meta, found); !warning.empty()) {
+        _report(on_progress, warning, 70);
+        warnings.push_back(std::move(warning));
+    }
+    std::string note = found.placed_by_time ? place_by_time(meta, found, rate)
+                                            : count_frames(meta, found, probed_label);
+    if (!note.empty()) _report(on_progress, note, 70);
+    if (const std::string timecode = timecode_track_note(config, rate); !timecode.empty()) {
+        note = note.empty() ? timecode : note + " " + timecode;
     }
 
     _report(on_progress, "Writing AAF\u2026", 78);
@@ -235,6 +312,7 @@ SpotResults run_pipeline(const SpotConfig& config, const ProgressFn& on_progress
     results.output_path = config.output_path;
     results.track_names = std::move(track_names);
     results.note = std::move(note);
+    results.warnings = std::move(warnings);
     record_written(results, files);
     return results;
 }

@@ -38,11 +38,15 @@ struct SpotResults {
     std::vector<base::Edit> edits;
     std::string output_path;
     std::vector<std::string> track_names;  // the guide tracks, never the timecode track
-    // For the user: the picture's length is not what its file claims, or the
-    // default timecode track was left out.
+    // For the user: the picture's length is not what its file claims, its
+    // frames were placed by their time, or the default timecode track was
+    // left out.
     std::string note;
     std::vector<std::string> files_written;   // the AAF, then the EDL and markers asked for
     std::vector<std::string> files_replaced;  // those of files_written that replaced a file
+    // For the user whatever else is shown: the picture ends before its file
+    // says, so the guides may lack its end.
+    std::vector<std::string> warnings;
 };
 
 using CancelledError = raze::CancelledError;

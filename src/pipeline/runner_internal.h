@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/rational.h"
+#include "base/video_meta.h"
 #include "pipeline/runner.h"
 
 // The runner's steps, for its tests.
@@ -22,9 +23,14 @@ long long _detection_percent(std::int64_t current, std::int64_t total);
 // Decimal digits with a comma between groups of three: 1234567 -> "1,234,567".
 std::string _group_digits(std::int64_t value);
 
-// The error for a probed rate that no label has: "Unsupported frame rate 20/1
-// (20 fps). Choose the picture's frame rate in the list."
-std::string _unsupported_rate_message(base::Rational rate);
+// Frames per second with up to three decimals: 120, 27.273, 23.976.
+std::string _fps_text(base::Rational rate);
+
+// The error for a probed rate that no label has: a variable rate with its
+// average and range, a rate above the fastest label with how to spot it,
+// otherwise "Unsupported frame rate 20/1 (20 fps). Choose the picture's frame
+// rate in the list."
+std::string _unsupported_rate_message(const base::VideoMeta& meta);
 
 // Reports to `on_progress`, when there is one, with the percentage limited
 // to 0..100.

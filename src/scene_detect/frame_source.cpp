@@ -168,13 +168,29 @@ void FrameSource::fail(const std::string& what, int code) const
     throw IoError(what + " \"" + path_ + "\": " + error_text(code) + FfmpegErrors::said() + ".");
 }
 
+void FrameSource::break_off()
+{
+    ended_early_ = draining_ = true;
+    avcodec_send_packet(codec_.get(), nullptr);
+}
+
 bool FrameSource::receive()
 {
-    int code = avcodec_receive_frame(codec_.get(), frame_.get());
-    if (code == AVERROR(EAGAIN) || code == AVERROR_EOF) return false;
-    if (code < 0) fail("Decoding failed at frame " + std::to_string(index_) + " of", code);
-    ++index_;
-    return true;
+    for (;;) {
+        const int code = avcodec_receive_frame(codec_.get(), frame_.get());
+        if (code == AVERROR(EAGAIN) || code == AVERROR_EOF) return false;
+        if (code >= 0) {
+            ++index_;
+            return true;
+        }
+        // A packet whose data breaks off (the end of a file cut short) does
+        // not decode: the frames before it are all there is.
+        if (code != AVERROR_INVALIDDATA || !cut_off_) {
+            fail("Decoding failed at frame " + std::to_string(index_) + " of", code);
+        }
+        if (ended_early_ && draining_) return false;
+        break_off();
+    }
 }
 
 bool FrameSource::next_frame()
@@ -184,14 +200,25 @@ bool FrameSource::next_frame()
         if (receive()) return true;
         if (draining_) return false;
         int code = av_read_frame(format_.get(), packet_.get());
+        if (code < 0 && code != AVERROR_EOF && code != AVERROR(ENOMEM)) {
+            // The data ends or cannot be read (a file cut short): what was
+            // read is decoded to its end.
+            break_off();
+            continue;
+        }
         if (code == AVERROR_EOF) {
             draining_ = true;
             code = avcodec_send_packet(codec_.get(), nullptr);
         } else if (code < 0) {
             fail("Reading failed after frame " + std::to_string(index_) + " of", code);
         } else if (packet_->stream_index == stream_) {
+            cut_off_ = cut_off_ || (packet_->flags & AV_PKT_FLAG_CORRUPT) != 0;
             code = avcodec_send_packet(codec_.get(), packet_.get());
             av_packet_unref(packet_.get());
+            if (code == AVERROR_INVALIDDATA && cut_off_) {
+                break_off();
+                continue;
+            }
         } else {
             av_packet_unref(packet_.get());
             continue;

@@ -67,6 +67,10 @@ public:
     // When the frame from the last next_frame() is presented, in time_base()
     // units; nothing when the stream does not say.
     std::optional<std::int64_t> presentation_time() const;
+    // True once the file's data ran out or could not be read before the
+    // stream's end (a file cut short): next_frame() ended there, after the
+    // frames that the data read gave.
+    bool ended_early() const { return ended_early_; }
     base::Rational time_base() const { return time_base_; }
 
     // Seeks to frame `frame` and decodes it, so that frame_index() is `frame`
@@ -101,6 +105,7 @@ private:
 
     [[noreturn]] void fail(const std::string& what, int code) const;
     bool receive();
+    void break_off();
     std::int64_t index_of_frame() const;
 
     std::string path_;
@@ -112,6 +117,8 @@ private:
     std::array<int, 4> scaler_input_{};  // width, height, format and full range it was made for
     int stream_ = -1;
     bool draining_ = false;
+    bool ended_early_ = false;
+    bool cut_off_ = false;  // a packet whose data breaks off was read
     std::int64_t index_ = 0;
     base::Rational rate_{0, 1};
     base::Rational time_base_{0, 1};

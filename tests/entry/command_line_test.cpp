@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -401,6 +402,67 @@ TEST_F(CommandLine, CompareTwoVersions)
     EXPECT_EQ(run({"compare", "{A}"}).status, 2);
 }
 
+// Faults of the input named for what they are; a picture cut short is
+// spotted as far as it decodes, with a warning, whatever its container.
+TEST_F(CommandLine, InputFaultsAreNamed)
+{
+    const fs::path dir = work_.path();
+    const auto cut_short = [&](const std::string& from, const std::string& name, int percent) {
+        std::ifstream in(from, std::ios::binary);
+        std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        std::ofstream(dir / name, std::ios::binary)
+            << bytes.substr(0, bytes.size() * static_cast<std::size_t>(percent) / 100);
+    };
+    test::run_ffmpeg({"-f", "lavfi", "-i", "sine=d=1", (dir / "sound.m4a").string()});
+    // b.mov keeps its index (moov) after the pictures: its first half has none.
+    cut_short(clip("b.mov"), "copying.mov", 50);
+    // The index first, then the data cut off; and MPEG-2 in MXF cut off.
+    test::run_ffmpeg({"-i", clip("a.mp4"), "-c", "copy", "-movflags", "+faststart",
+                      (dir / "whole.mp4").string()});
+    cut_short((dir / "whole.mp4").string(), "cut.mp4", 60);
+    test::run_ffmpeg(
+        {"-i", clip("a.mp4"), "-c:v", "mpeg2video", "-b:v", "2M", (dir / "whole.mxf").string()});
+    cut_short((dir / "whole.mxf").string(), "cut.mxf", 60);
+
+    struct Case {
+        std::string file;
+        int status;
+        std::string error;  // for a failure
+    };
+    const Case cases[] = {
+        {"sound.m4a", 1, "The file has no picture stream: "},
+        {"copying.mov", 1,
+         "The file is incomplete: its index (moov atom) is missing, so it may still be being "
+         "written or copied: "},
+        {"cut.mp4", 0, ""},
+        {"cut.mxf", 0, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string video = (dir / c.file).string();
+        const Outcome outcome = run({"spot", video, "-o", "{W}/out.aaf", "--json", "-q"});
+        EXPECT_EQ(outcome.status, c.status) << outcome.err;
+        const json result = json::parse(outcome.out);
+        if (c.status != 0 || outcome.status != 0) {
+            EXPECT_EQ(result["error"], c.error + video);
+            EXPECT_EQ(lines_of(outcome.err).back(),
+                      "raze-dudodov: " + video + ": " + c.error + video);
+            continue;
+        }
+        // The first two shots of three decode: the cut between them is found.
+        EXPECT_EQ(result["edits"][0], json::parse(R"({"frame":25,"kind":"hard","length":0})"));
+        ASSERT_EQ(result["warnings"].size(), 1u) << outcome.out;
+        const std::string warning = result["warnings"][0];
+        EXPECT_TRUE(warning.starts_with("The picture ends early: only ")) << warning;
+        EXPECT_TRUE(warning.ends_with(" of the 75 frames that its file gives could be read; the "
+                                      "file may be incomplete or damaged. The tracks follow the "
+                                      "frames decoded."))
+            << warning;
+        EXPECT_EQ(lines_of(outcome.err).back(), "raze-dudodov: " + video + ": warning: " + warning);
+        fs::remove(dir / "out.aaf");
+    }
+}
+
 // A cut between the two fields of an interlaced frame is marked as such.
 TEST_F(CommandLine, JsonMarksACutBetweenFields)
 {
@@ -424,7 +486,10 @@ TEST_F(CommandLine, CorrectionsReachTheRun)
     EXPECT_EQ(a["rate"], "29.97 NDF");
     EXPECT_EQ(a["drop_frame"], true);
     EXPECT_EQ(a["start_tc"], "00:59:59;00");
-    EXPECT_EQ(a["frames"], 75);  // still counted at the probed rate
+    // 25 fps frames placed by their time on the chosen rate: 3 s.
+    EXPECT_EQ(a["frames"], 90);
+    EXPECT_EQ(a["edits"], json::parse(R"([{"frame":30,"kind":"hard","length":0},
+                                          {"frame":60,"kind":"hard","length":0}])"));
 }
 
 // The decoder's own log goes through the program: nothing at all with -q for a

@@ -103,6 +103,12 @@ TEST_F(MainWindowTest, SuccessWithoutAnOutputFileShowsNoRevealButton)
     EXPECT_EQ(status()->objectName(), "result-ok");
     EXPECT_EQ(text_color(status()), QColor(qstr(GREEN_OK)));
     EXPECT_FALSE(reveal()->isVisible());
+
+    // A warning of the run follows on a line of its own.
+    results.warnings = {"The picture ends early."};
+    on_done(results);
+    EXPECT_TRUE(shown(status()).endsWith(QString::fromUtf8("reel.aaf\n⚠  The picture ends early.")))
+        << shown(status()).toStdString();
 }
 
 TEST_F(MainWindowTest, OutputNamingTheVideoIsRefusedAndTheVideoKept)

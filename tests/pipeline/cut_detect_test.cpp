@@ -130,9 +130,17 @@ TEST(GridPositions, TimesCountOnlyWhenTheRateVaries)
         std::vector<std::int64_t> positions;  // empty: frames are counted
     };
     const Case cases[] = {
-        // Steady at the stream's rate (jitter under half a frame), whatever the grid.
+        // Steady at the stream's rate (jitter under half a frame), on its own
+        // grid or one within 5% (the same frames at another speed).
         {{1000, 1040, 1081, 1119}, {1, 1000}, {25, 1}, {24, 1}, {}},
         {{0, 1001, 2002}, {1, 30000}, {30000, 1001}, {30000, 1001}, {}},
+        {{0, 1001, 2002}, {1, 30000}, {30000, 1001}, {30, 1}, {}},
+        // Steady on a grid of its own: 120 fps at 60 (a frame half-way
+        // through a grid frame is first shown on the next), 30 in
+        // milliseconds at 60 (rounded stamps still on time), 25 at 30.
+        {{0, 128, 256, 384}, {1, 15360}, {120, 1}, {60, 1}, {0, 1, 1, 2, 2}},
+        {{0, 33, 67, 100}, {1, 1000}, {30, 1}, {60, 1}, {0, 2, 4, 6, 8}},
+        {{0, 40, 80, 120}, {1, 1000}, {25, 1}, {30, 1}, {0, 2, 3, 4, 5}},
         // 10 fps, then 30: by time on the grid, the end one frame on.
         {{0, 3, 6, 9, 10, 11}, {1, 30}, {30, 1}, {30, 1}, {0, 3, 6, 9, 10, 11, 12}},
         {{0, 3, 6, 9, 10, 11}, {1, 30}, {30, 1}, {60000, 1001}, {0, 6, 12, 18, 20, 22, 24}},

@@ -169,8 +169,9 @@ TEST_F(RunPipeline, CorrectionsReplaceOnlyTheirFields)
     EXPECT_EQ(results.meta.fps_string, "29.97 NDF");
     EXPECT_TRUE(results.meta.drop_frame);
     EXPECT_EQ(results.meta.start_tc, "10:00:00;00");
-    EXPECT_EQ(results.meta.duration_frames, 75);
-    EXPECT_EQ(results.meta.total_samples, 75 * 1920);  // still counted at the probed 25 fps
+    // The 3 s of 25 fps frames placed by their time on the chosen rate.
+    EXPECT_EQ(results.meta.duration_frames, 90);
+    EXPECT_EQ(results.meta.total_samples, 144144);
 
     request.fps_string = "";
     request.start_tc = "";
@@ -293,7 +294,8 @@ TEST(WriteOutputs, OneUnwritableMemberWritesNone)
     request.write_edl = true;
     request.write_markers = true;
     SpotResults finished;
-    finished.meta = {(out / "reel.mov").string(), "24", {24, 1}, false, "01:00:00:00", 48, 96000};
+    finished.meta = {
+        (out / "reel.mov").string(), "24", {24, 1}, false, "01:00:00:00", 48, 96000, {}};
     const std::vector<Edit> edits{{24, 24, "hard", std::nullopt}};
     std::ofstream(request.output_path) << "earlier";
     const fs::path markers = out / "reel_markers.mid";
@@ -439,33 +441,179 @@ TEST_F(Pictures, HighRatesPlaceEveryBoundaryAtItsSample)
     }
 }
 
-TEST_F(Pictures, RateWithoutALabelIsChosenByTheUser)
+// A rate without a label is refused before decoding, with what to do; the
+// rate the user then chooses is the session's: frames are placed by their
+// time on it, unless it is the picture's own rate at another speed (within
+// 5%: pull-down, PAL speed-up), where every frame stays one frame.
+TEST_F(Pictures, RatesWithoutALabelArePlacedByTimeOnTheChosenRate)
 {
-    const auto video = shots("twenty.mp4", "20", {"1", "1", "1"});
-    std::vector<Report> reports;
-    try {
-        run_pipeline(request(video),
-                     [&](const std::string& label, int pct) { reports.emplace_back(label, pct); });
-        ADD_FAILURE() << "a 20 fps picture ran in Auto";
-    } catch (const InvalidValueError& error) {
-        EXPECT_STREQ(error.what(), "Unsupported frame rate 20/1 (20 fps). Choose the picture's "
-                                   "frame rate in the list.");
+    // 2 s of red at 30 fps, then a pattern and blue at 25 (cuts at 2 s and
+    // 4 s), in 1/600 s ticks as phones write them: ffprobe's rate is 150/1.
+    const auto phone = *dir_ / "phone.mov";
+    if (!fs::exists(phone)) {
+        test::run_ffmpeg({"-f",
+                          "lavfi",
+                          "-i",
+                          "color=c=red:s=160x90:r=30:d=2",
+                          "-f",
+                          "lavfi",
+                          "-i",
+                          "testsrc2=s=160x90:r=25:d=2",
+                          "-f",
+                          "lavfi",
+                          "-i",
+                          "color=c=blue:s=160x90:r=25:d=1",
+                          "-filter_complex",
+                          "[0][1][2]concat=n=3,format=yuv420p",
+                          "-fps_mode",
+                          "vfr",
+                          "-c:v",
+                          "libx264",
+                          "-video_track_timescale",
+                          "600",
+                          phone.string()});
     }
-    EXPECT_EQ(reports, (std::vector<Report>{{"Reading video metadata\u2026", 2}}));
-    EXPECT_FALSE(fs::exists(out_ / "out.aaf"));
+    const std::string choose = " Choose the frame rate of your session (in the list, or with "
+                               "--fps): the frames are placed by their time on it.";
+    // The average over the container's index, whose decoding times lead the
+    // pictures' by two frames of the rate of the moment: 5 s would give 27.
+    const std::string variable = "27.072 fps on average, from 25 to 30 fps";
+    struct Case {
+        std::string video;
+        std::optional<std::string> fps;
+        std::string outcome;  // the error, or the note
+        std::vector<std::int64_t> cuts;
+        std::int64_t frames = 0, samples = 0;
+    };
+    const auto hfr = shots("hfr.mp4", "120", {"2", "2", "1"});
+    const auto twenty = shots("twenty.mp4", "20", {"1", "1", "1"});
+    const Case cases[] = {
+        {hfr,
+         {},
+         "The picture runs at 120 fps (120/1), faster than any session rate." + choose,
+         {}},
+        {hfr,
+         "60",
+         "The picture runs at 120 fps: its 600 frames are placed by their time on "
+         "the frames of 60 fps.",
+         {120, 240},
+         300,
+         240000},
+        {hfr,
+         "23.976",
+         "The picture runs at 120 fps: its 600 frames are placed by their time "
+         "on the frames of 23.976 fps.",
+         {48, 96},
+         120,
+         240240},
+        {phone.string(),
+         {},
+         "The picture has a variable frame rate: " + variable + "." + choose,
+         {}},
+        {phone.string(),
+         "30",
+         "The picture has a variable frame rate (" + variable +
+             "): its 135 frames are placed by their time on the frames of "
+             "30 fps.",
+         {60, 120},
+         150,
+         240000},
+        {phone.string(),
+         "25",
+         "The picture has a variable frame rate (" + variable +
+             "): its 135 frames are placed by their time on the frames of "
+             "25 fps.",
+         {50, 100},
+         125,
+         240000},
+        {twenty,
+         {},
+         "Unsupported frame rate 20/1 (20 fps). Choose the picture's frame rate in "
+         "the list.",
+         {}},
+        {twenty,
+         "24",
+         "The picture runs at 20 fps: its 60 frames are placed by their time on "
+         "the frames of 24 fps.",
+         {24, 48},
+         72,
+         144000},
+        // 25 fps taken as 24: the same frames, slower.
+        {shots("pal.mp4", "25", {"1", "1", "1"}), "24", "", {25, 50}, 75, 144000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.video + " at " + c.fps.value_or("the probed rate"));
+        fs::remove(out_ / "out.aaf");
+        auto config = request(c.video);
+        config.fps_string = c.fps;
+        std::vector<Report> reports;
+        const auto on_progress = [&](const std::string& label, int pct) {
+            reports.emplace_back(label, pct);
+        };
+        if (c.cuts.empty()) {
+            try {
+                run_pipeline(config, on_progress);
+                ADD_FAILURE() << "ran without a label";
+            } catch (const InvalidValueError& error) {
+                EXPECT_EQ(error.what(), c.outcome);
+            }
+            EXPECT_EQ(reports, (std::vector<Report>{{"Reading video metadata\u2026", 2}}));
+            EXPECT_FALSE(fs::exists(out_ / "out.aaf"));
+            continue;
+        }
+        const auto results = run_pipeline(config, on_progress);
+        std::vector<Edit> edits;
+        for (const auto cut : c.cuts) edits.push_back({cut, cut, "hard", {}});
+        EXPECT_EQ(results.edits, edits);
+        EXPECT_EQ(results.meta.duration_frames, c.frames);
+        EXPECT_EQ(results.meta.total_samples, c.samples);
+        EXPECT_EQ(results.note, c.outcome);
+        EXPECT_EQ(read_back()["mobs"][2]["Slots"][0]["Segment"]["Length"], c.samples);
+    }
+}
 
-    // A chosen label is taken as the picture's rate: 60 frames at 24 fps.
-    auto chosen = request(video);
-    chosen.fps_string = "24";
-    const auto results = run_pipeline(chosen);
-    EXPECT_EQ(results.meta.fps_string, "24");
-    EXPECT_EQ(results.meta.duration_frames, 60);
-    EXPECT_EQ(results.meta.total_samples, 120000);
-    EXPECT_EQ(boundaries(0), (std::vector<std::int64_t>{40000, 80000, 120000}));
-
-    EXPECT_EQ(_unsupported_rate_message({100, 7}),
-              "Unsupported frame rate 100/7 (14.286 fps). Choose the picture's frame rate in the "
-              "list.");
+// QuickTime edit lists: the start timecode is the timecode of the first frame
+// shown, and the guides count from that frame.
+TEST_F(Pictures, EditListsGiveTheTimecodeOfTheFirstFrameShown)
+{
+    const auto plain = shots("plain.mov", "25", {"2", "2", "1"}, {"-timecode", "01:00:00:00"});
+    // The picture after a 1-second empty edit, the timecode track from 0.
+    const auto late = (*dir_ / "late picture.mov").string();
+    test::run_ffmpeg({"-itsoffset", "1", "-i", shots("untimed.mov", "25", {"2", "2", "1"}), "-c",
+                      "copy", "-timecode", "01:00:00:00", late});
+    // The timecode track's edit starting 3 frames into its one sample (the
+    // last track of the file, so its edit list and time scale come last).
+    const auto trimmed = patched(plain, "trimmed timecode.mov", [](std::string& bytes) {
+        const auto scale_at = bytes.rfind("mdhd") + 16;
+        std::uint32_t scale = 0;
+        for (std::size_t i = 0; i < 4; ++i) {
+            scale = scale << 8 | static_cast<unsigned char>(bytes[scale_at + i]);
+        }
+        const auto media_time = bytes.rfind("elst") + 16;
+        for (int i = 0; i < 4; ++i) {
+            bytes[media_time + static_cast<std::size_t>(i)] =
+                static_cast<char>((3 * scale / 25) >> (24 - 8 * i));
+        }
+    });
+    struct Case {
+        std::string video, start_tc;
+        std::int64_t timecode_start;  // of the AAF's timecode track, in frames
+    };
+    const Case cases[] = {
+        {plain, "01:00:00:00", 90000},
+        {late, "01:00:01:00", 90025},
+        {trimmed, "01:00:00:03", 90003},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.video);
+        auto config = request(c.video);
+        config.timecode_track = TimecodeTrack::on;
+        const auto results = run_pipeline(config);
+        EXPECT_EQ(results.meta.start_tc, c.start_tc);
+        EXPECT_EQ(results.edits, (std::vector<Edit>{{50, 50, "hard", {}}, {100, 100, "hard", {}}}));
+        EXPECT_EQ(results.meta.duration_frames, 125);
+        EXPECT_EQ(read_back()["mobs"][2]["Slots"][2]["Segment"]["Start"], c.timecode_start);
+    }
 }
 
 // The container's claim of the length gives way to the frames decoded.
@@ -494,7 +642,7 @@ TEST_F(Pictures, DecodedFramesGiveTheLength)
         std::string video;
         std::int64_t frames, samples;
         std::vector<Edit> edits;
-        std::string note;
+        std::string told;  // the note, or the warning
     };
     const Case cases[] = {
         {no_duration,
@@ -503,12 +651,13 @@ TEST_F(Pictures, DecodedFramesGiveTheLength)
          {{40, 40, "hard", {}}, {80, 80, "hard", {}}},
          "The picture has 115 frames, not the 0 that its file gives; the tracks follow the "
          "frames decoded."},
+        // Fewer frames than the file gives: a warning, not a note.
         {seven_hours,
          25,
          48000,
          {{10, 10, "hard", {}}, {20, 20, "hard", {}}},
-         "The picture has 25 frames, not the 630,000 that its file gives; the tracks follow the "
-         "frames decoded."},
+         "The picture ends early: only 25 of the 630,000 frames that its file gives could be "
+         "read; the file may be incomplete or damaged. The tracks follow the frames decoded."},
         {(*dir_ / "still.mp4").string(), 1, 1920, {}, ""},  // one frame off: no note
     };
     for (const auto& c : cases) {
@@ -520,9 +669,12 @@ TEST_F(Pictures, DecodedFramesGiveTheLength)
         EXPECT_EQ(results.meta.duration_frames, c.frames);
         EXPECT_EQ(results.meta.total_samples, c.samples);
         EXPECT_EQ(results.edits, c.edits);
-        EXPECT_EQ(results.note, c.note);
-        EXPECT_EQ(std::count(reports.begin(), reports.end(), Report{c.note, 70}),
-                  c.note.empty() ? 0 : 1);
+        const bool early = c.told.starts_with("The picture ends early");
+        EXPECT_EQ(results.note, early ? "" : c.told);
+        EXPECT_EQ(results.warnings,
+                  early ? std::vector<std::string>{c.told} : std::vector<std::string>{});
+        EXPECT_EQ(std::count(reports.begin(), reports.end(), Report{c.told, 70}),
+                  c.told.empty() ? 0 : 1);
         EXPECT_EQ(read_back()["mobs"][2]["Slots"][0]["Segment"]["Length"], c.samples);
     }
 }
