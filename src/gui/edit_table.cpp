@@ -171,6 +171,87 @@ bool EditTableModel::setData(const QModelIndex& index, const QVariant& value, in
     return true;
 }
 
+CandidateTableModel::CandidateTableModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+void CandidateTableModel::set_review(std::shared_ptr<pipeline::Review> review)
+{
+    beginResetModel();
+    _review = std::move(review);
+    endResetModel();
+}
+
+void CandidateTableModel::refresh()
+{
+    beginResetModel();
+    endResetModel();
+}
+
+int CandidateTableModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() || !_review ? 0 : static_cast<int>(_review->candidates().size());
+}
+
+int CandidateTableModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : COLUMNS;
+}
+
+QVariant CandidateTableModel::data(const QModelIndex& index, int role) const
+{
+    if (!_review || !index.isValid()) return {};
+    const pipeline::CandidateRow& row =
+        _review->candidates().at(static_cast<std::size_t>(index.row()));
+    switch (index.column()) {
+    case BEFORE:
+    case AFTER: {
+        const pipeline::RowPicture& picture = row.pictures[index.column() == BEFORE ? 0 : 1];
+        if (role == Qt::DecorationRole && picture.picture) return thumbnail(*picture.picture);
+        if (role == Qt::DisplayRole && !picture.picture) return QStringLiteral("—");
+        if (role == Qt::ToolTipRole) return picture_tip(picture);
+        break;
+    }
+    case TIMECODE:
+        if (role == Qt::DisplayRole) return qstr(row.timecode);
+        if (role == Qt::ToolTipRole) {
+            return QStringLiteral("Frame ") + QString::number(row.candidate.edit.start_frame);
+        }
+        break;
+    case WHY:
+        if (role == Qt::DisplayRole) return qstr(row.candidate.why);
+        break;
+    case STRENGTH:
+        if (role == Qt::DisplayRole) return QString::number(row.candidate.strength, 'f', 1);
+        if (role == Qt::TextAlignmentRole) return int(Qt::AlignRight | Qt::AlignVCenter);
+        if (role == Qt::ToolTipRole) {
+            return QStringLiteral("How strong the evidence was against what an edit needs at "
+                                  "sensitivity 1, before any veto.");
+        }
+        break;
+    default:
+        break;
+    }
+    return {};
+}
+
+QVariant CandidateTableModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
+    switch (section) {
+    case BEFORE:
+        return QStringLiteral("Out");
+    case AFTER:
+        return QStringLiteral("In");
+    case TIMECODE:
+        return QStringLiteral("Record TC");
+    case WHY:
+        return QStringLiteral("Why");
+    case STRENGTH:
+        return QStringLiteral("Strength");
+    default:
+        return QString();
+    }
+}
+
 EditTable::EditTable(QWidget* parent) : QTableView(parent)
 {
     setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -187,6 +268,22 @@ EditTable::EditTable(QWidget* parent) : QTableView(parent)
 
 void EditTable::keyPressEvent(QKeyEvent* event)
 {
+    if (currentIndex().isValid()) {
+        switch (event->key()) {
+        case Qt::Key_Left:
+            emit step_requested(-1);
+            return;
+        case Qt::Key_Right:
+            emit step_requested(1);
+            return;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            emit open_requested();
+            return;
+        default:
+            break;
+        }
+    }
     if (event->key() == Qt::Key_Space && currentIndex().isValid()) {
         const QModelIndex use = model()->index(currentIndex().row(), EditTableModel::USE);
         const bool on = use.data(Qt::CheckStateRole).value<Qt::CheckState>() == Qt::Checked;

@@ -41,13 +41,41 @@ private:
     std::shared_ptr<pipeline::Review> _review;
 };
 
-// The table of edits. Up and down move through the list; space ticks or
-// unticks the current edit.
+// The review's candidates, "Worth a look": the two pictures, the record
+// timecode, why and how strongly, and a column for the button that makes one
+// an edit (the view's own).
+class CandidateTableModel : public QAbstractTableModel {
+    Q_OBJECT
+
+public:
+    enum Column { BEFORE, AFTER, TIMECODE, WHY, STRENGTH, ACTION, COLUMNS };
+
+    explicit CandidateTableModel(QObject* parent = nullptr);
+
+    void set_review(std::shared_ptr<pipeline::Review> review);
+    void refresh();
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+private:
+    std::shared_ptr<pipeline::Review> _review;
+};
+
+// A table of edits or of candidates. Up and down move through the list;
+// space ticks or unticks the current edit; left and right ask to move it by
+// a frame; Enter asks to open the frames around it.
 class EditTable : public QTableView {
     Q_OBJECT
 
 public:
     explicit EditTable(QWidget* parent = nullptr);
+
+signals:
+    void step_requested(int frames);
+    void open_requested();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

@@ -9,6 +9,7 @@
 #include "base/config.h"
 #include "base/edit.h"
 #include "base/rational.h"
+#include "pipeline/candidates.h"
 
 // Finds the picture edits of a video, hard cuts and dissolves, with the scene
 // detector.
@@ -27,6 +28,8 @@ struct CutDetection {
     // container claims: the frames decoded, or for a picture whose frames do
     // not come at a constant rate, its duration on the frame grid.
     std::int64_t frame_count = 0;
+    // The places where it most likely missed an edit (likely_misses).
+    std::vector<Candidate> candidates;
 };
 
 // Positions count the frames decoded. When the frames do not come at the

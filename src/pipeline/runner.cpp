@@ -220,8 +220,9 @@ SpotResults run_pipeline(const SpotConfig& config, const ProgressFn& on_progress
            fmt::format("Done \u2014 {} edits, {} tracks", found.edits.size(), track_names.size()),
            100);
 
-    return SpotResults{std::move(meta),        std::move(found.edits), config.output_path,
-                       std::move(track_names), std::move(note),        std::move(files)};
+    return SpotResults{
+        std::move(meta), std::move(found.edits), config.output_path,         std::move(track_names),
+        std::move(note), std::move(files),       std::move(found.candidates)};
 }
 
 SpotResults write_again(const SpotConfig& config, SpotResults results,

@@ -9,6 +9,7 @@
 #include "base/edit.h"
 #include "base/video_meta.h"
 #include "errors/errors.h"
+#include "pipeline/candidates.h"
 
 // The whole spotting job, from a video path to a written AAF, without a window.
 namespace raze::pipeline {
@@ -34,6 +35,9 @@ struct SpotResults {
     std::vector<std::string> track_names;  // the guide tracks, never the timecode track
     std::string note;  // for the user when the picture's length is not what its file claims
     std::vector<std::string> files_written;  // the AAF, then the EDL and markers asked for
+    // Where the detection most likely missed an edit, strongest first; never
+    // written.
+    std::vector<Candidate> candidates;
 };
 
 using CancelledError = raze::CancelledError;

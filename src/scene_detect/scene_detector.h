@@ -28,6 +28,9 @@ struct DetectionRecord {
     std::vector<FrameScores> frames;
     std::vector<double> strengths;  // CutFinder::strengths
     std::vector<Transition> dissolves;
+    // Cuts and dissolves that came close (CutFinder::near_misses,
+    // DissolveFinder::near_misses), by first frame.
+    std::vector<NearMiss> near_misses;
 };
 
 // The scenes of a pass decided again at `sensitivity` (MIN_SENSITIVITY to
