@@ -25,8 +25,10 @@ QString kind_text(const pipeline::ReviewRow& row)
                                      : QStringLiteral("Cut");
     if (!row.detected) {
         text += QStringLiteral(" · added");
-    } else if (row.edit != *row.detected) {
+    } else if (row.edit.kind != row.detected->kind) {
         text += QStringLiteral(" · was a dissolve");
+    } else if (row.edit != *row.detected) {
+        text += QStringLiteral(" · moved");
     }
     return text;
 }
