@@ -219,7 +219,7 @@ QVariant CandidateTableModel::data(const QModelIndex& index, int role) const
         }
         break;
     case WHY:
-        if (role == Qt::DisplayRole) return qstr(row.candidate.why);
+        if (role == Qt::DisplayRole || role == Qt::ToolTipRole) return qstr(row.candidate.why);
         break;
     case STRENGTH:
         if (role == Qt::DisplayRole) return QString::number(row.candidate.strength, 'f', 1);

@@ -42,13 +42,13 @@ private:
 };
 
 // The review's candidates, "Worth a look": the two pictures, the record
-// timecode, why and how strongly, and a column for the button that makes one
-// an edit (the view's own).
+// timecode, a column for the button that makes one an edit (the view's own),
+// why and how strongly.
 class CandidateTableModel : public QAbstractTableModel {
     Q_OBJECT
 
 public:
-    enum Column { BEFORE, AFTER, TIMECODE, WHY, STRENGTH, ACTION, COLUMNS };
+    enum Column { BEFORE, AFTER, TIMECODE, ACTION, WHY, STRENGTH, COLUMNS };
 
     explicit CandidateTableModel(QObject* parent = nullptr);
 

@@ -117,6 +117,12 @@ ReviewPanel::ReviewPanel(QWidget* parent) : QFrame(parent)
     _candidates->horizontalHeader()->setSectionResizeMode(CandidateTableModel::WHY,
                                                           QHeaderView::Stretch);
     _candidates->setMinimumHeight(2 * (THUMB_HEIGHT + 8) + 30);
+    // The button's column keeps its width; the reason gives way, elided,
+    // with the whole text in its tooltip.
+    _candidates->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _candidates->setTextElideMode(Qt::ElideRight);
+    _candidates->horizontalHeader()->setSectionResizeMode(CandidateTableModel::ACTION,
+                                                          QHeaderView::Fixed);
     worth->addWidget(_candidates_title);
     worth->addWidget(_candidates, 1);
     auto* lists = new QHBoxLayout;
@@ -237,6 +243,9 @@ void ReviewPanel::refresh_candidates()
         connect(make, &QPushButton::clicked, this, [this, i] { on_make_edit(i); });
         _candidates->setIndexWidget(
             _candidate_model->index(static_cast<int>(i), CandidateTableModel::ACTION), make);
+        make->ensurePolished();
+        _candidates->horizontalHeader()->resizeSection(CandidateTableModel::ACTION,
+                                                       make->sizeHint().width() + 8);
     }
 }
 
