@@ -41,14 +41,14 @@ private:
     std::shared_ptr<pipeline::Review> _review;
 };
 
-// The review's candidates, "Worth a look": the two pictures, the record
-// timecode, a column for the button that makes one an edit (the view's own),
-// why and how strongly.
+// The review's candidates, "Worth a look": the two pictures, a column for the
+// button that makes one an edit (the view's own), the record timecode, why and
+// how strongly.
 class CandidateTableModel : public QAbstractTableModel {
     Q_OBJECT
 
 public:
-    enum Column { BEFORE, AFTER, TIMECODE, ACTION, WHY, STRENGTH, COLUMNS };
+    enum Column { BEFORE, AFTER, ACTION, TIMECODE, WHY, STRENGTH, COLUMNS };
 
     explicit CandidateTableModel(QObject* parent = nullptr);
 

@@ -110,7 +110,7 @@ void MainWindow::_build_ui()
     _columns = new QHBoxLayout(shell);
     _columns->setContentsMargins(0, 0, 0, 0);
     _columns->setSpacing(0);
-    _columns->addWidget(form, 2);
+    _columns->addWidget(form);
     setCentralWidget(shell);
 }
 
@@ -124,10 +124,13 @@ void MainWindow::_place_review()
     if (wide == beside) return;
     if (wide) {
         _cards->removeWidget(_review);
+        // The form keeps the width its cards want; the review takes the rest.
+        _scroll->setMinimumWidth(_content->sizeHint().width() + 12);
         _review->setContentsMargins(0, 16, 20, 14);
-        _columns->addWidget(_review, 3);
+        _columns->addWidget(_review, 1);
     } else {
         _columns->removeWidget(_review);
+        _scroll->setMinimumWidth(0);
         _review->setContentsMargins(0, 0, 0, 0);
         _cards->insertWidget(_cards->count() - 1, _review);  // before the closing stretch
     }

@@ -127,8 +127,8 @@ ReviewPanel::ReviewPanel(QWidget* parent) : QFrame(parent)
     worth->addWidget(_candidates, 1);
     auto* lists = new QHBoxLayout;
     lists->setSpacing(12);
-    lists->addWidget(_table, 3);
-    lists->addLayout(worth, 2);
+    lists->addWidget(_table, 1);
+    lists->addLayout(worth, 1);
     layout->addLayout(lists, 1);
 
     auto* actions = new QHBoxLayout;
