@@ -12,12 +12,17 @@
 #include "entry/selftest.h"
 #include "entry/spot_command.h"
 #include "gui/desktop_main.h"
+#include "scene_detect/ffmpeg_log.h"
 
 int main(int argc, char** argv)
 {
     using raze::entry::Command;
     const Command command =
         raze::entry::parse_command_line(argc, argv, RAZE_VERSION, std::cout, std::cerr);
+    // Here, before anything decodes: FFmpeg has one log handler per process.
+    // Only `spot --verbose` shows its lines; everywhere else its errors reach
+    // the user inside the program's own messages.
+    raze::scene_detect::route_ffmpeg_log(command.spot.verbose ? &std::cerr : nullptr);
     switch (command.action) {
     case Command::Action::exit:
         return command.status;

@@ -30,11 +30,12 @@ struct SpotOptions {
     std::optional<std::string> start_tc;
     std::optional<std::string> output;
     std::optional<std::string> output_dir;
-    bool timecode_track = false;
+    pipeline::TimecodeTrack timecode_track = pipeline::TimecodeTrack::where_possible;
     bool edl = false;
     bool markers = false;
     bool json = false;
     bool quiet = false;
+    bool verbose = false;
 };
 
 std::string rate_labels()
@@ -73,50 +74,18 @@ const CLI::Validator RATE_LABEL(
     },
     "");
 
-// The fields of a start timecode must lie inside their ranges: the frames
-// against the --fps rate when one is given, otherwise against the fastest
-// rate, since the video's own rate is known only once it is read. With
-// --drop-frame and --fps, the frame numbers that drop-frame counting skips at
-// that rate are refused.
-void check_start_tc(const std::string& tc, const std::optional<std::string>& fps,
-                    std::optional<bool> drop_frame)
-{
-    base::TimecodeFields fields{};
-    try {
-        fields = base::parse_timecode(tc);
-    } catch (const InvalidValueError& error) {
-        throw CLI::ValidationError("--start-tc", error.what());
-    }
-    std::optional<base::FrameRate> rate;
-    std::int64_t frames_per_second = 0;
-    if (fps) {
-        rate = base::FrameRate::from_label(*fps);
-        frames_per_second = rate->nominal();
-    } else {
-        for (const auto& [label, nominal] : base::FPS_NOMINAL) {
-            frames_per_second = std::max<std::int64_t>(frames_per_second, nominal);
+// The form of a start timecode; whether the rate has its labels is checked
+// once the rate is known (see run_spot).
+const CLI::Validator TIMECODE(
+    [](std::string& text) -> std::string {
+        try {
+            base::parse_timecode(text);
+            return {};
+        } catch (const InvalidValueError& error) {
+            return error.what();
         }
-    }
-    const auto [hours, minutes, seconds, frames] = fields;
-    std::string problem;
-    if (hours < 0 || hours > 23) {
-        problem = "hours run from 0 to 23";
-    } else if (minutes < 0 || minutes > 59 || seconds < 0 || seconds > 59) {
-        problem = "minutes and seconds run from 0 to 59";
-    } else if (frames < 0 || frames >= frames_per_second) {
-        problem =
-            fps ? fmt::format("frames run from 0 to {} at {} fps", frames_per_second - 1, *fps)
-                : fmt::format("frames run from 0 to {} at most", frames_per_second - 1);
-    } else if (rate && drop_frame.value_or(false) &&
-               base::parse_timecode(rate->to_timecode(rate->from_timecode(fields, true), true)) !=
-                   fields) {
-        problem = fmt::format("drop-frame counting at {} fps skips that frame number", *fps);
-    }
-    if (!problem.empty()) {
-        throw CLI::ValidationError(
-            "--start-tc", fmt::format("Invalid timecode: {} ({}).", base::quoted(tc), problem));
-    }
-}
+    },
+    "");
 
 std::string join_path(const std::string& folder, const std::string& file_path)
 {
@@ -132,14 +101,12 @@ SpotRequest make_request(const SpotOptions& options)
             "-o", fmt::format("names the AAF of a single video; for {} videos give --output-dir.",
                               options.videos.size()));
     }
-    if (options.start_tc) {
-        check_start_tc(*options.start_tc, options.fps, options.drop_frame);
-    }
 
     SpotRequest request;
     request.output_dir = options.output_dir;
     request.json = options.json;
     request.quiet = options.quiet;
+    request.verbose = options.verbose;
     std::map<std::filesystem::path, std::string> writers;  // output -> the video writing it
     for (const std::string& video : options.videos) {
         pipeline::SpotConfig config;
@@ -208,7 +175,8 @@ void add_spot_options(CLI::App& spot, SpotOptions& options)
     spot.add_option("--start-tc", options.start_tc,
                     "The picture's start timecode instead of the video's,\n"
                     "HH:MM:SS:FF (HH:MM:SS;FF in drop-frame)")
-        ->type_name("TC");
+        ->type_name("TC")
+        ->check(TIMECODE);
     auto* output =
         spot.add_option("-o", options.output, "Write the AAF to PATH; only with a single video")
             ->type_name("PATH");
@@ -217,16 +185,27 @@ void add_spot_options(CLI::App& spot, SpotOptions& options)
                     "(default: beside each video)")
         ->type_name("DIR")
         ->excludes(output);
-    spot.add_flag("--timecode-track", options.timecode_track,
-                  "Start the tracks at the picture's start timecode");
+    auto* track = spot.add_flag_callback(
+        "--timecode-track", [&options] { options.timecode_track = pipeline::TimecodeTrack::on; },
+        "Start the tracks at the picture's start timecode (the default;\n"
+        "without this flag a 15 fps picture, which Pro Tools has no\n"
+        "timecode for, gets no timecode track and a note)");
+    spot.add_flag_callback(
+            "--no-timecode-track",
+            [&options] { options.timecode_track = pipeline::TimecodeTrack::off; },
+            "Leave the timecode track out: the tracks start at the session's start")
+        ->excludes(track);
     spot.add_flag("--edl", options.edl, "Also write NAME.edl, a CMX 3600 edit decision list");
     spot.add_flag("--markers", options.markers,
                   "Also write NAME_markers.mid, a MIDI file with a marker\n"
                   "at every edit");
     spot.add_flag("--json", options.json, "Print one JSON object per video on standard output");
-    spot.add_flag("-q,--quiet", options.quiet,
-                  "Print neither progress nor the files written;\n"
-                  "failures are still reported");
+    auto* quiet = spot.add_flag("-q,--quiet", options.quiet,
+                                "Print neither progress nor the files written;\n"
+                                "failures are still reported");
+    spot.add_flag("--verbose", options.verbose,
+                  "Also print the decoder's own messages (FFmpeg's log)")
+        ->excludes(quiet);
 }
 
 }  // namespace

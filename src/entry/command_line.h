@@ -24,6 +24,7 @@ struct SpotRequest {
     std::optional<std::string> output_dir;   // made before the first run when given
     bool json = false;                       // one JSON object per video on standard output
     bool quiet = false;                      // no progress and no list of files written
+    bool verbose = false;                    // FFmpeg's own log on standard error too
 };
 
 struct Command {
@@ -41,8 +42,9 @@ struct Command {
 // Reads the arguments (argv[0] is the program). Help and the version are
 // written to `out`; a usage error to `err`, with status USAGE_ERROR. The
 // checks that need more than one option (-o with several videos, two videos
-// writing one file, a start timecode beyond the --fps rate) are usage errors
-// too, so a batch never starts with a command line it cannot finish.
+// writing one file) are usage errors too, so a batch never starts with a
+// command line it cannot finish; corrections that need the video's rate are
+// checked by run_spot before the first run.
 Command parse_command_line(int argc, const char* const* argv, std::string_view version,
                            std::ostream& out, std::ostream& err);
 

@@ -4,11 +4,15 @@
 #include <exception>
 #include <filesystem>
 #include <ostream>
+#include <set>
 #include <system_error>
 
 #include <nlohmann/json.hpp>
 
 #include "entry/progress_meter.h"
+#include "errors/errors.h"
+#include "pipeline/corrections.h"
+#include "pipeline/probe.h"
 #include "platform_utils/platform_utils.h"
 
 namespace raze::entry {
@@ -58,10 +62,58 @@ std::string file_name(const std::string& path)
     return platform_utils::path_to_utf8(platform_utils::path_from_utf8(path).filename());
 }
 
+// Why the job's corrections cannot apply to its video; empty when they can,
+// or when the video cannot be probed (its run reports that).
+std::string refused_correction(const pipeline::SpotConfig& job)
+{
+    if (!job.fps_string && !job.drop_frame.value_or(false) && !job.start_tc &&
+        job.timecode_track != pipeline::TimecodeTrack::on) {
+        return {};
+    }
+    base::VideoMeta meta;
+    try {
+        meta = pipeline::probe_video(job.video_path);
+    } catch (const std::exception&) {
+        return {};
+    }
+    pipeline::apply_corrections(job, meta);
+    if (meta.fps_string.empty()) {
+        return {};  // the run asks for the rate
+    }
+    try {
+        pipeline::check_corrections(job, meta);
+    } catch (const InvalidValueError& error) {
+        return error.what();
+    }
+    return {};
+}
+
+// The outputs of the job that exist before it runs: listed as replaced.
+std::set<std::string> existing_outputs(const pipeline::SpotConfig& job)
+{
+    std::set<std::string> existing;
+    for (const std::string& file : pipeline::output_files(job)) {
+        std::error_code error;
+        if (std::filesystem::exists(platform_utils::path_from_utf8(file), error)) {
+            existing.insert(file);
+        }
+    }
+    return existing;
+}
+
 }  // namespace
 
 int run_spot(const SpotRequest& request, bool terminal, std::ostream& out, std::ostream& err)
 {
+    // Corrections that need a video's own rate are checked before anything
+    // runs: a batch with one refused video writes nothing, as with any other
+    // mistake in its command line.
+    for (const pipeline::SpotConfig& job : request.jobs) {
+        if (const std::string problem = refused_correction(job); !problem.empty()) {
+            err << PROGRAM_NAME << ": " << job.video_path << ": " << problem << "\n";
+            return USAGE_ERROR;
+        }
+    }
     if (request.output_dir) {
         std::error_code error;
         std::filesystem::create_directories(platform_utils::path_from_utf8(*request.output_dir),
@@ -83,6 +135,7 @@ int run_spot(const SpotRequest& request, bool terminal, std::ostream& out, std::
             };
         }
         try {
+            const std::set<std::string> replaced = existing_outputs(job);
             const pipeline::SpotResults results = pipeline::run_pipeline(job, on_progress);
             meter.finish();
             if (!results.note.empty() && !request.quiet) {
@@ -95,7 +148,7 @@ int run_spot(const SpotRequest& request, bool terminal, std::ostream& out, std::
                 out << job.video_path << ": " << results.edits.size() << " edits, "
                     << results.track_names.size() << " tracks\n";
                 for (const std::string& file : results.files_written) {
-                    out << "  " << file << "\n";
+                    out << "  " << file << (replaced.contains(file) ? " (replaced)" : "") << "\n";
                 }
                 out << std::flush;
             }

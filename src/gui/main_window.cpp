@@ -45,7 +45,7 @@ MainWindow::MainWindow(std::unique_ptr<Dialogs> dialogs) : _dialogs(std::move(di
     setAcceptDrops(true);
     _build_ui();
     _refresh_tracks_preview();
-    _check_start_tc();
+    _refresh_rate_rules();
     _connect_ui();
     _fit_to_content(false);
 }
@@ -148,7 +148,7 @@ void MainWindow::_connect_ui()
     for (const auto& [n, box] : _overlaps.checks) {
         connect(box, &QCheckBox::toggled, this, &MainWindow::_refresh_tracks_preview);
     }
-    connect(_metadata.fps, &QComboBox::currentIndexChanged, this, &MainWindow::_check_start_tc);
+    connect(_metadata.fps, &QComboBox::currentIndexChanged, this, &MainWindow::_refresh_rate_rules);
     connect(_metadata.drop_frame, &QCheckBox::toggled, this, &MainWindow::_check_start_tc);
     connect(_metadata.start_tc, &QLineEdit::textChanged, this, &MainWindow::_check_start_tc);
     connect(_output.save_as, &QPushButton::clicked, this, &MainWindow::_on_out_browse);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <QMainWindow>
@@ -8,6 +9,7 @@
 #include <QSet>
 #include <QString>
 
+#include "base/frame_rate.h"
 #include "gui/dialogs.h"
 #include "gui/review_panel.h"
 #include "gui/run_panel.h"
@@ -60,6 +62,8 @@ private:
     void _on_out_browse();
     std::vector<int> _selected_overlaps() const;
     void _refresh_tracks_preview();
+    std::optional<base::FrameRate> _run_rate() const;
+    void _refresh_rate_rules();
     QString _start_tc_problem() const;
     void _check_start_tc();
     void _on_go();

@@ -3,6 +3,7 @@
 // start timecode, checked as it is typed.
 
 #include <algorithm>
+#include <optional>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -22,7 +23,7 @@
 #include "base/file_names.h"
 #include "gui/main_window.h"
 #include "gui/qt_text.h"
-#include "gui/start_timecode.h"
+#include "pipeline/corrections.h"
 #include "pipeline/probe.h"
 
 namespace raze::gui {
@@ -66,6 +67,27 @@ QString unbreakable(QString name)
     name.replace(QLatin1Char(' '), QChar(0x00A0));
     name.replace(QLatin1Char('-'), QStringLiteral("-\u2060"));
     return name;
+}
+
+// A box that the rate rules out is unticked and disabled, its tooltip saying
+// why; with a rate that allows it again it gets back its tick and tooltip.
+void offer_where_allowed(QCheckBox* box, const QString& problem)
+{
+    const bool allowed = problem.isEmpty();
+    if (allowed != box->isEnabled()) {
+        if (allowed) {
+            box->setChecked(box->property("tickedBefore").toBool());
+            box->setToolTip(box->property("toolTipBefore").toString());
+        } else {
+            box->setProperty("tickedBefore", box->isChecked());
+            box->setProperty("toolTipBefore", box->toolTip());
+            box->setChecked(false);
+        }
+        box->setEnabled(allowed);
+    }
+    if (!allowed) {
+        box->setToolTip(problem);
+    }
 }
 
 }  // namespace
@@ -138,12 +160,13 @@ void MainWindow::_set_video(const QString& path)
         _probed_fps = qstr(meta.fps_string);
         const int index = _metadata.fps->findText(_probed_fps, Qt::MatchExactly);
         _metadata.fps->setCurrentIndex(std::max(index, 0));  // "Auto" when no label has the rate
-        _metadata.drop_frame->setChecked(meta.drop_frame);
+        _refresh_rate_rules();
+        _metadata.drop_frame->setChecked(meta.drop_frame && _metadata.drop_frame->isEnabled());
         _metadata.start_tc->setText(qstr(meta.start_tc));
     } catch (const std::exception&) {
         // Only a prefill: the run probes again and reports its own failure.
     }
-    _check_start_tc();
+    _refresh_rate_rules();
     _refresh_output_default();
     _fit_to_content(true);  // a long file name wraps
 }
@@ -208,22 +231,44 @@ void MainWindow::_refresh_tracks_preview()
                                     names.join(QStringLiteral(", ")));
 }
 
-// Checked at the rate the run will use: the chosen one, else the probed one.
-// With neither known, at the fastest rate, which allows every frame number
-// that some rate has.
-QString MainWindow::_start_tc_problem() const
+// The rate the run will use: the chosen one, else the probed one; nothing
+// while neither is known.
+std::optional<base::FrameRate> MainWindow::_run_rate() const
 {
     QString rate = _metadata.fps->currentText();
     if (rate == QStringLiteral("Auto")) {
         rate = _probed_fps;
     }
     if (rate.isEmpty()) {
-        rate = qstr(std::ranges::max_element(base::FPS_NOMINAL, {}, [](const auto& entry) {
-                        return entry.second;
-                    })->first);
+        return std::nullopt;
     }
-    return qstr(start_timecode_problem(_metadata.start_tc->text().toStdString(), rate.toStdString(),
-                                       _metadata.drop_frame->isChecked()));
+    return base::FrameRate::from_label(rate.toStdString());
+}
+
+// Drop-frame and the timecode track are offered only where the rate has them.
+void MainWindow::_refresh_rate_rules()
+{
+    const auto rate = _run_rate();
+    offer_where_allowed(_metadata.drop_frame,
+                        rate ? qstr(pipeline::drop_frame_problem(*rate)) : QString());
+    offer_where_allowed(_metadata.timecode_track,
+                        rate ? qstr(pipeline::timecode_track_problem(*rate)) : QString());
+    _check_start_tc();
+}
+
+// Checked at the rate the run will use. With none known, at the fastest rate,
+// which allows every frame number that some rate has.
+QString MainWindow::_start_tc_problem() const
+{
+    const auto fastest = [] {
+        return base::FrameRate::from_label(
+            std::ranges::max_element(base::FPS_NOMINAL, {}, [](const auto& entry) {
+                return entry.second;
+            })->first);
+    };
+    return qstr(pipeline::start_tc_problem(_metadata.start_tc->text().toStdString(),
+                                           _run_rate().value_or(fastest()),
+                                           _metadata.drop_frame->isChecked()));
 }
 
 void MainWindow::_check_start_tc()

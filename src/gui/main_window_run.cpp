@@ -62,7 +62,8 @@ void MainWindow::_on_go()
     if (!tc.isEmpty()) {
         config.start_tc = tc.toStdString();
     }
-    config.timecode_track = _metadata.timecode_track->isChecked();
+    config.timecode_track = _metadata.timecode_track->isChecked() ? pipeline::TimecodeTrack::on
+                                                                  : pipeline::TimecodeTrack::off;
     config.write_edl = _output.write_edl->isChecked();
     config.write_markers = _output.write_markers->isChecked();
     _start_worker(std::move(config));

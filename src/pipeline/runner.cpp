@@ -15,6 +15,7 @@
 #include "base/frame_rate.h"
 #include "exports/edl.h"
 #include "exports/midi_markers.h"
+#include "pipeline/corrections.h"
 #include "pipeline/cut_detect.h"
 #include "pipeline/probe.h"
 #include "pipeline/runner_internal.h"
@@ -70,19 +71,6 @@ bool same_file(const std::string& first, const std::string& second)
     return resolved(a) == resolved(b);
 }
 
-void apply_corrections(const SpotConfig& config, base::VideoMeta& meta)
-{
-    if (config.fps_string && !config.fps_string->empty()) {
-        meta.fps_string = *config.fps_string;
-    }
-    if (config.drop_frame) {
-        meta.drop_frame = *config.drop_frame;
-    }
-    if (config.start_tc && !config.start_tc->empty()) {
-        meta.start_tc = *config.start_tc;
-    }
-}
-
 // "/" separates path components everywhere, the backslash on Windows as well.
 std::string_view separators(bool windows)
 {
@@ -103,16 +91,16 @@ std::string beside_output(const std::string& output_path, std::string_view endin
 std::vector<std::string> write_outputs(const SpotConfig& config, const base::VideoMeta& meta,
                                        const std::vector<base::Edit>& edits)
 {
-    aaf::write_aaf(config.output_path, meta, edits, distinct_ascending(config.overlap_selections),
-                   std::nullopt, config.timecode_track);
-    std::vector<std::string> files{config.output_path};
+    std::vector<std::string> files = output_files(config);
+    aaf::write_aaf(files.front(), meta, edits, distinct_ascending(config.overlap_selections),
+                   std::nullopt,
+                   writes_timecode_track(config, base::FrameRate::from_label(meta.fps_string)));
+    auto next = files.begin() + 1;
     if (config.write_edl) {
-        files.push_back(beside_output(config.output_path, ".edl"));
-        exports::write_edl(files.back(), meta, edits);
+        exports::write_edl(*next++, meta, edits);
     }
     if (config.write_markers) {
-        files.push_back(beside_output(config.output_path, "_markers.mid"));
-        exports::write_midi_markers(files.back(), meta, edits);
+        exports::write_midi_markers(*next++, meta, edits);
     }
     return files;
 }
@@ -175,9 +163,7 @@ SpotResults run_pipeline(const SpotConfig& config, const ProgressFn& on_progress
         throw InvalidValueError(_unsupported_rate_message(meta.fps_rational));
     }
     const auto rate = base::FrameRate::from_label(meta.fps_string);
-    if (config.timecode_track) {
-        base::parse_timecode(meta.start_tc);
-    }
+    check_corrections(config, meta);
     check_cancel(cancel_check);
 
     report(on_progress, "Detecting cuts\u2026", 10);
@@ -198,14 +184,15 @@ SpotResults run_pipeline(const SpotConfig& config, const ProgressFn& on_progress
     if (found.frame_count <= 0) {
         throw InvalidValueError("The video has no picture frames: " + config.video_path);
     }
-    std::string note;
+    std::string note = timecode_track_note(config, rate);
     if (found.frame_count != meta.duration_frames || probed_label.empty()) {
         if (std::abs(found.frame_count - meta.duration_frames) > 1) {
-            note =
+            const std::string length_note =
                 fmt::format("The picture has {} frames, not the {} that its file gives; the "
                             "tracks follow the frames decoded.",
                             _group_digits(found.frame_count), _group_digits(meta.duration_frames));
-            report(on_progress, note, 70);
+            report(on_progress, length_note, 70);
+            note = note.empty() ? length_note : length_note + " " + note;
         }
         meta.duration_frames = found.frame_count;
         meta.total_samples =
@@ -232,6 +219,18 @@ SpotResults write_again(const SpotConfig& config, SpotResults results,
     results.edits = std::move(edits);
     results.track_names = tracks_for_selections(config.overlap_selections);
     return results;
+}
+
+std::vector<std::string> output_files(const SpotConfig& config)
+{
+    std::vector<std::string> files{config.output_path};
+    if (config.write_edl) {
+        files.push_back(beside_output(config.output_path, ".edl"));
+    }
+    if (config.write_markers) {
+        files.push_back(beside_output(config.output_path, "_markers.mid"));
+    }
+    return files;
 }
 
 std::vector<std::string> tracks_for_selections(const std::vector<int>& overlap_selections)

@@ -14,6 +14,14 @@
 // The whole spotting job, from a video path to a written AAF, without a window.
 namespace raze::pipeline {
 
+// "Start at picture timecode": whether the composition also carries a
+// timecode track that starts at the (corrected) start timecode.
+enum class TimecodeTrack {
+    off,
+    on,             // asked for: refused at a rate Pro Tools has no timecode for
+    where_possible  // the command line's default: left out, with a note, at such a rate
+};
+
 struct SpotConfig {
     std::string video_path;
     std::string output_path;
@@ -21,9 +29,7 @@ struct SpotConfig {
     std::optional<std::string> fps_string;  // corrections of the probed values
     std::optional<bool> drop_frame;
     std::optional<std::string> start_tc;
-    // "Start at picture timecode": the composition also carries a timecode
-    // track that starts at the (corrected) start timecode.
-    bool timecode_track = false;
+    TimecodeTrack timecode_track = TimecodeTrack::off;
     bool write_edl = false;      // the exports, beside the AAF with its stem:
     bool write_markers = false;  // NAME.edl and NAME_markers.mid
 };
@@ -33,7 +39,9 @@ struct SpotResults {
     std::vector<base::Edit> edits;
     std::string output_path;
     std::vector<std::string> track_names;  // the guide tracks, never the timecode track
-    std::string note;  // for the user when the picture's length is not what its file claims
+    // For the user: the picture's length is not what its file claims, or the
+    // default timecode track was left out.
+    std::string note;
     std::vector<std::string> files_written;  // the AAF, then the EDL and markers asked for
     // Where the detection most likely missed an edit, strongest first; never
     // written.
@@ -56,6 +64,10 @@ SpotResults run_pipeline(const SpotConfig& config, const ProgressFn& on_progress
 // found, without decoding; returns the results as written.
 SpotResults write_again(const SpotConfig& config, SpotResults results,
                         std::vector<base::Edit> edits);
+
+// The files a run of `config` writes, the AAF first, then the EDL and the
+// markers when asked for.
+std::vector<std::string> output_files(const SpotConfig& config);
 
 std::vector<std::string> tracks_for_selections(const std::vector<int>& overlap_selections);
 

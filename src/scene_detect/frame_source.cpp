@@ -1,6 +1,7 @@
 #include "scene_detect/frame_source.h"
 
 #include <algorithm>
+#include <array>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -10,6 +11,7 @@ extern "C" {
 }
 
 #include "errors/errors.h"
+#include "scene_detect/ffmpeg_log.h"
 
 namespace raze::scene_detect {
 namespace {
@@ -32,6 +34,27 @@ std::string error_text(int code)
 AVRational frame_period(base::Rational rate)
 {
     return {static_cast<int>(rate.den), static_cast<int>(rate.num)};
+}
+
+// The scaler takes the full-range ("J") JPEG formats as the plain YUV formats
+// with full range set on it; given the J formats themselves it warns on every
+// frame that they are deprecated.
+AVPixelFormat without_jpeg_range(AVPixelFormat format)
+{
+    switch (format) {
+    case AV_PIX_FMT_YUVJ420P:
+        return AV_PIX_FMT_YUV420P;
+    case AV_PIX_FMT_YUVJ422P:
+        return AV_PIX_FMT_YUV422P;
+    case AV_PIX_FMT_YUVJ444P:
+        return AV_PIX_FMT_YUV444P;
+    case AV_PIX_FMT_YUVJ440P:
+        return AV_PIX_FMT_YUV440P;
+    case AV_PIX_FMT_YUVJ411P:
+        return AV_PIX_FMT_YUV411P;
+    default:
+        return format;
+    }
 }
 
 }  // namespace
@@ -59,6 +82,7 @@ void FrameSource::Deleters::operator()(SwsContext* p) const
 
 FrameSource::FrameSource(const std::string& path, const DecodeOptions& options) : path_(path)
 {
+    const FfmpegErrors errors;
     AVFormatContext* format = nullptr;
     if (int code = avformat_open_input(&format, path.c_str(), nullptr, nullptr); code < 0) {
         fail("Cannot open the video", code);
@@ -127,7 +151,7 @@ FrameSource::~FrameSource() = default;
 
 void FrameSource::fail(const std::string& what, int code) const
 {
-    throw IoError(what + " \"" + path_ + "\": " + error_text(code) + ".");
+    throw IoError(what + " \"" + path_ + "\": " + error_text(code) + FfmpegErrors::said() + ".");
 }
 
 bool FrameSource::receive()
@@ -141,6 +165,7 @@ bool FrameSource::receive()
 
 bool FrameSource::next_frame()
 {
+    const FfmpegErrors errors;
     for (;;) {
         if (receive()) return true;
         if (draining_) return false;
@@ -188,6 +213,7 @@ bool FrameSource::seek_to(std::int64_t frame)
         throw IoError("\"" + path_ + "\" has no frame rate; cannot seek in it.");
     }
     if (frame < 0) return false;
+    const FfmpegErrors errors;
     const AVStream* stream = format_->streams[stream_];
     const std::int64_t origin = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
     const AVRational period = frame_period(rate_);
@@ -221,11 +247,24 @@ void FrameSource::scale_into(Picture& picture)
     // Fast bilinear: scaling is most of the per-frame cost beside decoding, and
     // the detectors average over areas, which hides its aliasing (on the
     // evaluation clips it finds exactly what area averaging finds, 3x faster).
-    scaler_.reset(sws_getCachedContext(scaler_.release(), frame.width, frame.height,
-                                       static_cast<AVPixelFormat>(frame.format), analysis_width_,
-                                       analysis_height_, AV_PIX_FMT_RGB24, SWS_FAST_BILINEAR,
-                                       nullptr, nullptr, nullptr));
-    if (!scaler_) fail("Cannot scale the pictures of", AVERROR(EINVAL));
+    const auto format = static_cast<AVPixelFormat>(frame.format);
+    const AVPixelFormat input = without_jpeg_range(format);
+    const bool full_range = input != format || frame.color_range == AVCOL_RANGE_JPEG;
+    const std::array<int, 4> scaled{frame.width, frame.height, input, full_range ? 1 : 0};
+    if (!scaler_ || scaled != scaler_input_) {
+        scaler_.reset(sws_getContext(frame.width, frame.height, input, analysis_width_,
+                                     analysis_height_, AV_PIX_FMT_RGB24, SWS_FAST_BILINEAR, nullptr,
+                                     nullptr, nullptr));
+        if (!scaler_) fail("Cannot scale the pictures of", AVERROR(EINVAL));
+        int* inverse_table = nullptr;
+        int* table = nullptr;
+        int source_range = 0, destination_range = 0, brightness = 0, contrast = 0, saturation = 0;
+        sws_getColorspaceDetails(scaler_.get(), &inverse_table, &source_range, &table,
+                                 &destination_range, &brightness, &contrast, &saturation);
+        sws_setColorspaceDetails(scaler_.get(), inverse_table, full_range ? 1 : 0, table,
+                                 destination_range, brightness, contrast, saturation);
+        scaler_input_ = scaled;
+    }
     picture.width = analysis_width_;
     picture.height = analysis_height_;
     picture.stride = FFALIGN(analysis_width_ * 3, 64);

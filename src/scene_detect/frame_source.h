@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -85,6 +86,7 @@ private:
     std::unique_ptr<AVPacket, Deleters> packet_;
     std::unique_ptr<AVFrame, Deleters> frame_;
     std::unique_ptr<SwsContext, Deleters> scaler_;
+    std::array<int, 4> scaler_input_{};  // width, height, format and full range it was made for
     int stream_ = -1;
     bool draining_ = false;
     std::int64_t index_ = 0;

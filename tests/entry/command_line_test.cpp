@@ -37,8 +37,9 @@ std::vector<std::string> lines_of(const std::string& text)
     return lines;
 }
 
-// Two clips made once: a.mp4 at 25 fps, red, a test pattern, blue (hard cuts
-// at frames 25 and 50, 75 frames); b.mov at 24 fps, two shots (a cut at 24).
+// Three clips made once: a.mp4 at 25 fps, red, a test pattern, blue (hard
+// cuts at frames 25 and 50, 75 frames); b.mov at 24 fps, two shots (a cut at
+// 24); f.mp4 at 15 fps, two shots.
 class CommandLine : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -46,17 +47,19 @@ protected:
         clips_ = new test::TempDir;
         test::make_shots_clip(clip("a.mp4"), {"color=c=red", "testsrc2", "color=c=blue"}, 25);
         test::make_shots_clip(clip("b.mov"), {"smptebars", "color=c=orange"}, 24);
+        test::make_shots_clip(clip("f.mp4"), {"smptebars", "color=c=orange"}, 15);
     }
     static void TearDownTestSuite() { delete clips_; }
 
     static std::string clip(const std::string& name) { return (clips_->path() / name).string(); }
 
-    // {A}, {B} and {W} in an argument stand for the two clips and the work
+    // {A}, {B}, {F} and {W} in an argument stand for the clips and the work
     // folder.
     std::string expand(std::string arg) const
     {
         for (const auto& [key, value] : {std::pair<std::string, std::string>{"{A}", clip("a.mp4")},
                                          {"{B}", clip("b.mov")},
+                                         {"{F}", clip("f.mp4")},
                                          {"{W}", work_.path().string()}}) {
             for (std::size_t at; (at = arg.find(key)) != std::string::npos;) {
                 arg.replace(at, key.size(), value);
@@ -107,6 +110,19 @@ protected:
         return files;
     }
 
+    // Whether the composition of the AAF has a timecode track, as an
+    // independent reader sees it.
+    static bool has_timecode_track(const fs::path& aaf)
+    {
+        const auto result =
+            test::run_python({(fs::path(RAZE_SOURCE_DIR) / "tests/aaf/aaf_reader.py").string(),
+                              aaf.string(), "--json"});
+        EXPECT_TRUE(result.succeeded()) << aaf;
+        const auto slots = json::parse(result.standard_output)["mobs"][2]["Slots"];
+        return std::ranges::any_of(slots,
+                                   [](const json& slot) { return slot["SlotName"] == "Timecode"; });
+    }
+
     void clear_work() const
     {
         for (const auto& entry : fs::directory_iterator(work_.path())) {
@@ -134,6 +150,8 @@ TEST_F(CommandLine, ArgumentLinesAndTheirOutcomes)
         std::string out_has;
         std::string err_has;
         std::optional<std::size_t> out_lines;
+        std::optional<bool> timecode_track = std::nullopt;  // of the AAF written, read back
+        std::set<std::string> existing = {};  // made under the work folder before the run
     };
     const std::vector<Row> rows{
         // Answered before anything else, without a display.
@@ -175,19 +193,92 @@ TEST_F(CommandLine, ArgumentLinesAndTheirOutcomes)
          "DF, 30, 48, 50, 59.94 NDF, 59.94 DF or 60.",
          0},
         {{"spot", "{A}", "--start-tc", "01:00:00"}, 2, {}, "", "--start-tc: Invalid timecode", 0},
+        // Corrections the rate does not have: refused before any video is
+        // done, naming the video and the nearest valid label.
         {{"spot", "{A}", "--fps", "24", "--start-tc", "01:00:00:24"},
          2,
          {},
          "",
-         "frames run from 0 to 23 at 24 fps",
+         "a.mp4: Start TC '01:00:00:24': At 24 fps the frames run from 00 to 23; the nearest "
+         "valid label is 01:00:00:23.",
          0},
-        {{"spot", "{A}", "--start-tc", "01:60:00:00"}, 2, {}, "", "run from 0 to 59", 0},
-        {{"spot", "{A}", "--fps", "29.97 DF", "--drop-frame", "--start-tc", "00:01:00;01"},
+        {{"spot", "{A}", "--start-tc", "10:00:00:29"},
          2,
          {},
          "",
-         "(drop-frame counting at 29.97 DF fps skips that frame number)",
+         "At 25 fps the frames run from 00 to 24; the nearest valid label is 10:00:00:24.",
          0},
+        {{"spot", "{A}", "{B}", "--start-tc", "01:00:00:24", "--output-dir", "{W}/D"},
+         2,
+         {},
+         "",
+         "b.mov: Start TC '01:00:00:24': At 24 fps",
+         0},
+        {{"spot", "{A}", "--start-tc", "01:60:00:00"},
+         2,
+         {},
+         "",
+         "Minutes and seconds run from 00 to 59; the nearest valid label is 01:59:00:00.",
+         0},
+        {{"spot", "{A}", "--fps", "29.97 DF", "--drop-frame", "--start-tc", "00:01:00;00"},
+         2,
+         {},
+         "",
+         "Drop-frame timecode skips frame 00 at the start of every minute but each tenth; the "
+         "nearest valid label is 00:01:00;02.",
+         0},
+        {{"spot", "{A}", "--drop-frame"},
+         2,
+         {},
+         "",
+         "a.mp4: Drop-frame timecode exists only at 29.97 and 59.94 fps, not at 25 fps.\n",
+         0},
+        {{"spot", "{B}", "--fps", "23.976", "--drop-frame", "-q"},
+         2,
+         {},
+         "",
+         "Drop-frame timecode exists only at 29.97 and 59.94 fps, not at 23.976 fps.",
+         0},
+        {{"spot", "{W}/v.mp4", "--fps", "29.97 NDF", "--drop-frame", "--start-tc", "00:59:59;28",
+          "-q"},
+         0,
+         {"v_Spots_2Frame.aaf"},
+         "",
+         "",
+         0,
+         true},
+        // The timecode track: on by default, as in the window, except at 15
+        // fps, which Pro Tools has no timecode for; asked for there, refused.
+        {{"spot", "{W}/v.mp4"}, 0, {"v_Spots_2Frame.aaf"}, "", "", 2, true},
+        {{"spot", "{W}/v.mp4", "--timecode-track"}, 0, {"v_Spots_2Frame.aaf"}, "", "", 2, true},
+        {{"spot", "{W}/v.mp4", "--no-timecode-track"}, 0, {"v_Spots_2Frame.aaf"}, "", "", 2, false},
+        {{"spot", "{F}", "-o", "{W}/f.aaf"},
+         0,
+         {"f.aaf"},
+         "",
+         "f.mp4: Pro Tools has no timecode at 15 fps, so the AAF has no timecode track.\n",
+         2,
+         false},
+        {{"spot", "{F}", "-o", "{W}/f.aaf", "--timecode-track"},
+         2,
+         {},
+         "",
+         "f.mp4: Pro Tools has no timecode at 15 fps, so the guides cannot start at the "
+         "picture's timecode.\n",
+         0},
+        {{"spot", "{A}", "--timecode-track", "--no-timecode-track"}, 2, {}, "", "excludes", 0},
+        {{"spot", "--help"}, 0, {}, "--no-timecode-track", "", {}},
+        {{"spot", "{A}", "-q", "--verbose"}, 2, {}, "", "excludes", 0},
+        // Files that were there before are listed as replaced.
+        {{"spot", "{W}/v.mp4", "--edl", "--markers"},
+         0,
+         {"v_Spots_2Frame.aaf", "v_Spots_2Frame.edl", "v_Spots_2Frame_markers.mid"},
+         "  {W}/v_Spots_2Frame.aaf (replaced)\n  {W}/v_Spots_2Frame.edl\n"
+         "  {W}/v_Spots_2Frame_markers.mid (replaced)\n",
+         "",
+         4,
+         true,
+         {"v_Spots_2Frame.aaf", "v_Spots_2Frame_markers.mid"}},
         {{"spot", "{A}", "{B}", "-o", "{W}/x.aaf"},
          2,
          {},
@@ -218,15 +309,21 @@ TEST_F(CommandLine, ArgumentLinesAndTheirOutcomes)
         // A video the run may write beside.
         const fs::path beside = work_.path() / "v.mp4";
         fs::copy_file(clip("a.mp4"), beside);
+        for (const auto& file : row.existing) {
+            std::ofstream(work_.path() / file) << "an earlier file";
+        }
         Outcome outcome = run(row.args);
         fs::remove(beside);
 
         EXPECT_EQ(outcome.status, row.status) << outcome.err;
         EXPECT_EQ(written(), row.files);
-        EXPECT_NE(outcome.out.find(row.out_has), std::string::npos) << outcome.out;
+        EXPECT_NE(outcome.out.find(expand(row.out_has)), std::string::npos) << outcome.out;
         EXPECT_NE(outcome.err.find(row.err_has), std::string::npos) << outcome.err;
         if (row.out_lines) {
             EXPECT_EQ(lines_of(outcome.out).size(), *row.out_lines) << outcome.out;
+        }
+        if (row.timecode_track) {
+            EXPECT_EQ(has_timecode_track(work_.path() / *row.files.begin()), *row.timecode_track);
         }
     }
 }
@@ -289,6 +386,34 @@ TEST_F(CommandLine, CorrectionsReachTheRun)
     EXPECT_EQ(a["drop_frame"], true);
     EXPECT_EQ(a["start_tc"], "00:59:59;00");
     EXPECT_EQ(a["frames"], 75);  // still counted at the probed rate
+}
+
+// The decoder's own log goes through the program: nothing at all with -q for a
+// Motion-JPEG picture (full-range YUV, which the scaler warned about on every
+// frame when handed it as such), not that warning even with --verbose, and
+// with --verbose only the lines that FFmpeg has to say, such as a DNxHD
+// picture's coded size.
+TEST_F(CommandLine, DecoderLogOnlyWithVerbose)
+{
+    const std::string mjpeg = (work_.path() / "mjpeg.mov").string();
+    test::run_ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25:duration=2", "-c:v",
+                      "mjpeg", "-pix_fmt", "yuvj420p", mjpeg});
+    Outcome quiet = run({"spot", mjpeg, "-q", "-o", "{W}/q.aaf"});
+    EXPECT_EQ(quiet.status, 0);
+    EXPECT_EQ(quiet.out, "");
+    EXPECT_EQ(quiet.err, "");
+    Outcome verbose = run({"spot", mjpeg, "--verbose", "-o", "{W}/v.aaf"});
+    EXPECT_EQ(verbose.status, 0) << verbose.err;
+    EXPECT_EQ(verbose.err.find("deprecated pixel format"), std::string::npos) << verbose.err;
+
+    const std::string dnxhd = (work_.path() / "dnxhd.mxf").string();
+    test::run_ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=1920x1080:rate=25:duration=0.4", "-c:v",
+                      "dnxhd", "-b:v", "36M", "-pix_fmt", "yuv422p", dnxhd});
+    const std::string coded_size = "frame size changed: 1920x1088 -> 1920x1080";
+    verbose = run({"spot", dnxhd, "--verbose", "-o", "{W}/d.aaf"});
+    EXPECT_NE(verbose.err.find(coded_size), std::string::npos) << verbose.err;
+    Outcome plain = run({"spot", dnxhd, "-o", "{W}/d.aaf"});
+    EXPECT_EQ(plain.err.find(coded_size), std::string::npos) << plain.err;
 }
 
 TEST_F(CommandLine, ProgressIsABarOnATerminalAndTenthsElsewhere)

@@ -284,7 +284,7 @@ TEST_F(MainWindowTest, TheRequestCarriesOnlyRealCorrections)
         EXPECT_EQ(request.fps_string, std::nullopt);
         EXPECT_EQ(request.drop_frame, std::optional<bool>(false));
         EXPECT_EQ(request.start_tc, std::nullopt);
-        EXPECT_TRUE(request.timecode_track);
+        EXPECT_EQ(request.timecode_track, pipeline::TimecodeTrack::on);
         EXPECT_FALSE(request.write_edl);  // the exports are unticked by default
         EXPECT_FALSE(request.write_markers);
     }
@@ -302,7 +302,7 @@ TEST_F(MainWindowTest, TheRequestCarriesOnlyRealCorrections)
         EXPECT_EQ(request.fps_string, std::optional<std::string>("29.97 DF"));
         EXPECT_EQ(request.drop_frame, std::optional<bool>(true));
         EXPECT_EQ(request.start_tc, std::optional<std::string>("01:00:00;00"));
-        EXPECT_FALSE(request.timecode_track);
+        EXPECT_EQ(request.timecode_track, pipeline::TimecodeTrack::off);
         EXPECT_TRUE(request.write_edl);
         EXPECT_TRUE(request.write_markers);
     }

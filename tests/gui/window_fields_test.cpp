@@ -9,6 +9,8 @@
 #include <QWheelEvent>
 
 #include "base/config.h"
+#include "base/frame_rate.h"
+#include "pipeline/corrections.h"
 #include "pipeline/runner.h"
 #include "window_fixture.h"
 
@@ -125,6 +127,63 @@ TEST_F(MainWindowTest, StartTimecodeIsCheckedAtTheRateAndMarkedUntilValid)
     click_go();
     ASSERT_NE(current_worker(), nullptr);
     ASSERT_TRUE(wait_for_outcome());  // the video is not one: the run fails, but it ran
+}
+
+// The window refuses what the command line refuses, through the same rules:
+// drop-frame and the timecode track are offered only at the rates that have
+// them, and a start timecode the rate lacks names the nearest valid label.
+TEST_F(MainWindowTest, RateRulesAreTheCommandLines)
+{
+    using base::FrameRate;
+    fps_combo()->setCurrentText("29.97 DF");
+    df_check()->setChecked(true);
+    for (const char* rate : {"25", "23.976", "15"}) {
+        SCOPED_TRACE(rate);
+        fps_combo()->setCurrentText(rate);
+        EXPECT_FALSE(df_check()->isEnabled());
+        EXPECT_FALSE(df_check()->isChecked());
+        EXPECT_EQ(df_check()->toolTip().toStdString(),
+                  pipeline::drop_frame_problem(FrameRate::from_label(rate)));
+    }
+    EXPECT_FALSE(tc_track_check()->isEnabled());
+    EXPECT_FALSE(tc_track_check()->isChecked());
+    EXPECT_EQ(tc_track_check()->toolTip().toStdString(),
+              pipeline::timecode_track_problem(FrameRate::from_label("15")));
+    // A rate that has them gives both boxes back as they were.
+    fps_combo()->setCurrentText("59.94 DF");
+    EXPECT_TRUE(df_check()->isEnabled());
+    EXPECT_TRUE(df_check()->isChecked());
+    EXPECT_TRUE(tc_track_check()->isEnabled());
+    EXPECT_TRUE(tc_track_check()->isChecked());
+    EXPECT_FALSE(tc_track_check()->toolTip().contains("15 fps"));
+
+    test::TempDir dir;
+    const QString video = QString::fromStdString((dir / "reel.mov").string());
+    std::ofstream(video.toStdString()) << "not a video";
+    set_video(video);
+    out_edit()->setText(QString::fromStdString((dir / "out.aaf").string()));
+    struct Case {
+        const char* rate;
+        bool drop_frame;
+        const char* timecode;
+        const char* nearest;
+    };
+    for (const Case& c : {Case{"25", false, "10:00:00:29", "10:00:00:24"},
+                          Case{"29.97 DF", true, "00:01:00;00", "00:01:00;02"}}) {
+        SCOPED_TRACE(c.timecode);
+        fps_combo()->setCurrentText(c.rate);
+        df_check()->setChecked(c.drop_frame);
+        tc_edit()->setText(c.timecode);
+        const std::string problem =
+            pipeline::start_tc_problem(c.timecode, FrameRate::from_label(c.rate), c.drop_frame);
+        EXPECT_NE(problem.find(std::string("the nearest valid label is ") + c.nearest),
+                  std::string::npos)
+            << problem;
+        EXPECT_EQ(tc_problem()->text().toStdString(), problem);
+        click_go();
+        EXPECT_EQ(current_worker(), nullptr) << "a run started with " << c.timecode;
+        EXPECT_EQ(status()->text().toStdString(), "✗  Start TC: " + problem);
+    }
 }
 
 }  // namespace

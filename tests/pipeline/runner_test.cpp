@@ -161,13 +161,13 @@ TEST_F(RunPipeline, ExportsAreWrittenBesideTheAafWithItsStem)
 TEST_F(RunPipeline, CorrectionsReplaceOnlyTheirFields)
 {
     SpotConfig request = config({0});
-    request.fps_string = "24";
+    request.fps_string = "29.97 NDF";
     request.drop_frame = true;
-    request.start_tc = "10:00:00:00";
+    request.start_tc = "10:00:00;00";
     SpotResults results = run_pipeline(request);
-    EXPECT_EQ(results.meta.fps_string, "24");
+    EXPECT_EQ(results.meta.fps_string, "29.97 NDF");
     EXPECT_TRUE(results.meta.drop_frame);
-    EXPECT_EQ(results.meta.start_tc, "10:00:00:00");
+    EXPECT_EQ(results.meta.start_tc, "10:00:00;00");
     EXPECT_EQ(results.meta.duration_frames, 75);
     EXPECT_EQ(results.meta.total_samples, 75 * 1920);  // still counted at the probed 25 fps
 
@@ -527,7 +527,7 @@ TEST_F(Pictures, TimecodeTrackReadsBackTheStart)
         auto config =
             request(shots(c.file, c.rate, {"1", "1", "1"}, {"-timecode", c.timecode}), {2});
         config.start_tc = c.corrected;
-        config.timecode_track = true;
+        config.timecode_track = TimecodeTrack::on;
         const auto results = run_pipeline(config);
         EXPECT_EQ(results.track_names, tracks_for_selections({2}));
         const auto slots = read_back()["mobs"][2]["Slots"];
@@ -545,7 +545,7 @@ TEST_F(Pictures, TimecodeTrackReadsBackTheStart)
 
     auto bad = request(shots("tc_25.mov", "25", {"1", "1", "1"}));
     bad.start_tc = "10:00:00";
-    bad.timecode_track = true;
+    bad.timecode_track = TimecodeTrack::on;
     EXPECT_THROW(run_pipeline(bad), InvalidValueError);
 }
 
