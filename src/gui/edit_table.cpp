@@ -55,20 +55,20 @@ QString picture_tip(const pipeline::RowPicture& picture)
 
 }  // namespace
 
-EditTableModel::EditTableModel(QObject* parent) : QAbstractTableModel(parent) {}
-
-void EditTableModel::set_review(std::shared_ptr<pipeline::Review> review)
+void ReviewTableModel::set_review(std::shared_ptr<pipeline::Review> review)
 {
     beginResetModel();
     _review = std::move(review);
     endResetModel();
 }
 
-void EditTableModel::refresh()
+void ReviewTableModel::refresh()
 {
     beginResetModel();
     endResetModel();
 }
+
+EditTableModel::EditTableModel(QObject* parent) : ReviewTableModel(parent) {}
 
 int EditTableModel::rowCount(const QModelIndex& parent) const
 {
@@ -173,20 +173,7 @@ bool EditTableModel::setData(const QModelIndex& index, const QVariant& value, in
     return true;
 }
 
-CandidateTableModel::CandidateTableModel(QObject* parent) : QAbstractTableModel(parent) {}
-
-void CandidateTableModel::set_review(std::shared_ptr<pipeline::Review> review)
-{
-    beginResetModel();
-    _review = std::move(review);
-    endResetModel();
-}
-
-void CandidateTableModel::refresh()
-{
-    beginResetModel();
-    endResetModel();
-}
+CandidateTableModel::CandidateTableModel(QObject* parent) : ReviewTableModel(parent) {}
 
 int CandidateTableModel::rowCount(const QModelIndex& parent) const
 {
