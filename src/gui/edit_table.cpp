@@ -53,6 +53,23 @@ QString picture_tip(const pipeline::RowPicture& picture)
     return tip;
 }
 
+// A cell of one of a row's pictures.
+QVariant picture_data(const pipeline::RowPicture& picture, int role)
+{
+    if (role == Qt::DecorationRole && picture.picture) return thumbnail(*picture.picture);
+    if (role == Qt::DisplayRole && !picture.picture) return QStringLiteral("—");
+    if (role == Qt::ToolTipRole) return picture_tip(picture);
+    return {};
+}
+
+// A cell of a row's record timecode, its frame in the tooltip.
+QVariant timecode_data(const std::string& timecode, std::int64_t frame, int role)
+{
+    if (role == Qt::DisplayRole) return qstr(timecode);
+    if (role == Qt::ToolTipRole) return QStringLiteral("Frame ") + QString::number(frame);
+    return {};
+}
+
 }  // namespace
 
 void ReviewTableModel::set_review(std::shared_ptr<pipeline::Review> review)
@@ -98,19 +115,10 @@ QVariant EditTableModel::data(const QModelIndex& index, int role) const
         }
         break;
     case BEFORE:
-    case AFTER: {
-        const pipeline::RowPicture& picture = row.pictures[column == BEFORE ? 0 : 1];
-        if (role == Qt::DecorationRole && picture.picture) return thumbnail(*picture.picture);
-        if (role == Qt::DisplayRole && !picture.picture) return QStringLiteral("—");
-        if (role == Qt::ToolTipRole) return picture_tip(picture);
-        break;
-    }
+    case AFTER:
+        return picture_data(row.pictures[column == BEFORE ? 0 : 1], role);
     case TIMECODE:
-        if (role == Qt::DisplayRole) return qstr(row.timecode);
-        if (role == Qt::ToolTipRole) {
-            return QStringLiteral("Frame ") + QString::number(row.edit.start_frame);
-        }
-        break;
+        return timecode_data(row.timecode, row.edit.start_frame, role);
     case KIND:
         if (role == Qt::DisplayRole) return kind_text(row);
         break;
@@ -192,19 +200,10 @@ QVariant CandidateTableModel::data(const QModelIndex& index, int role) const
         _review->candidates().at(static_cast<std::size_t>(index.row()));
     switch (index.column()) {
     case BEFORE:
-    case AFTER: {
-        const pipeline::RowPicture& picture = row.pictures[index.column() == BEFORE ? 0 : 1];
-        if (role == Qt::DecorationRole && picture.picture) return thumbnail(*picture.picture);
-        if (role == Qt::DisplayRole && !picture.picture) return QStringLiteral("—");
-        if (role == Qt::ToolTipRole) return picture_tip(picture);
-        break;
-    }
+    case AFTER:
+        return picture_data(row.pictures[index.column() == BEFORE ? 0 : 1], role);
     case TIMECODE:
-        if (role == Qt::DisplayRole) return qstr(row.timecode);
-        if (role == Qt::ToolTipRole) {
-            return QStringLiteral("Frame ") + QString::number(row.candidate.edit.start_frame);
-        }
-        break;
+        return timecode_data(row.timecode, row.candidate.edit.start_frame, role);
     case WHY:
         if (role == Qt::DisplayRole || role == Qt::ToolTipRole) return qstr(row.candidate.why);
         break;
