@@ -1,8 +1,8 @@
 // Detection throughput against decoding alone, on 1080p H.264 and ProRes clips
-// made here with ffmpeg: the same frame source and thread count, in the same
-// run. The goal is at least 0.9 of the speed of decoding every picture as a
-// player does; the detector's own decoding skips H.264 deblocking, which the
-// second figure shows.
+// and a 1080i H.264 one (analysed by field) made here with ffmpeg: the same
+// frame source and thread count, in the same run. The goal is at least 0.9
+// of the speed of decoding every picture as a player does; the detector's own
+// decoding skips H.264 deblocking, which the second figure shows.
 //
 //   bench_detect [seconds [rounds]]   (clip length, default 10; rounds, default 5)
 
@@ -128,10 +128,16 @@ int main(int argc, char** argv)
         raze::platform_utils::TemporaryFolder dir("raze_bench_");
         const fs::path h264 = dir.path() / "bench_h264.mp4";
         const fs::path prores = dir.path() / "bench_prores.mov";
+        // Flagged interlaced, top field first: analysed by field.
+        const fs::path interlaced = dir.path() / "bench_h264i.mp4";
         make_clip(h264, seconds, {"-c:v", "libx264", "-preset", "veryfast", "-pix_fmt", "yuv420p"});
         make_clip(prores, seconds, {"-c:v", "prores_ks", "-profile:v", "2"});
         measure("H.264", h264, rounds);
+        make_clip(interlaced, seconds,
+                  {"-c:v", "libx264", "-preset", "veryfast", "-pix_fmt", "yuv420p", "-flags",
+                   "+ildct+ilme", "-top", "1"});
         measure("ProRes", prores, rounds);
+        measure("H.264i", interlaced, rounds);
     } catch (const std::exception& e) {
         std::cerr << e.what() << "\n";
         return 1;

@@ -12,6 +12,9 @@ struct Edit {
     std::int64_t end_frame = 0;    // dissolve: first frame wholly on the incoming shot
     std::string kind;              // "hard" or "dissolve"
     std::optional<std::string> thumbnail_path;
+    // A hard cut between the two fields of an interlaced frame: the frame
+    // opens on the outgoing shot and closes on the incoming one.
+    bool split_field = false;
     friend bool operator==(const Edit&, const Edit&) = default;
 };
 

@@ -25,9 +25,11 @@ Json results_json(const std::string& video, const pipeline::SpotResults& results
 {
     Json edits = Json::array();
     for (const base::Edit& edit : results.edits) {
-        edits.push_back({{"frame", edit.start_frame},
-                         {"kind", edit.kind},
-                         {"length", edit.end_frame - edit.start_frame}});
+        Json item{{"frame", edit.start_frame},
+                  {"kind", edit.kind},
+                  {"length", edit.end_frame - edit.start_frame}};
+        if (edit.split_field) item["split_field"] = true;
+        edits.push_back(std::move(item));
     }
     Json candidates = Json::array();
     for (const pipeline::Candidate& candidate : results.candidates) {

@@ -23,6 +23,7 @@ QString kind_text(const pipeline::ReviewRow& row)
     QString text = row.is_dissolve() ? QStringLiteral("Dissolve · ") +
                                            frames_text(row.edit.end_frame - row.edit.start_frame)
                                      : QStringLiteral("Cut");
+    if (row.edit.split_field) text += QStringLiteral(" · split field");
     if (!row.detected) {
         text += QStringLiteral(" · added");
     } else if (row.edit.kind != row.detected->kind) {
@@ -121,6 +122,10 @@ QVariant EditTableModel::data(const QModelIndex& index, int role) const
         return timecode_data(row.timecode, row.edit.start_frame, role);
     case KIND:
         if (role == Qt::DisplayRole) return kind_text(row);
+        if (role == Qt::ToolTipRole && row.edit.split_field) {
+            return QStringLiteral("A cut between the two fields of this frame: its first field "
+                                  "still shows the outgoing shot.");
+        }
         break;
     case SCORE:
         if (role == Qt::DisplayRole) {

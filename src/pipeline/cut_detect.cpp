@@ -137,6 +137,16 @@ void place_on_grid(std::vector<base::Edit>& edits, const std::vector<std::int64_
     }
 }
 
+// Marks the hard cuts that fall between the fields of their frame; edits
+// still counted in decoded frames.
+void mark_split_fields(std::vector<base::Edit>& edits, const scene_detect::DetectionRecord& pass)
+{
+    for (auto& edit : edits) {
+        edit.split_field =
+            edit.kind == "hard" && scene_detect::cut_between_fields(pass, edit.start_frame);
+    }
+}
+
 // What the review keeps of a pass: the cut strength of every frame, placed
 // as the edits are, and the edits at any sensitivity decided again from the
 // kept scores. A cut's score is its strength; a dissolve, found by fitting
@@ -159,6 +169,7 @@ DetectionTrace trace_of(const scene_detect::DetectionRecord& pass, double fps,
     trace.edits_at = [record, fps, grid](double sensitivity) {
         std::vector<base::Edit> edits =
             edits_from_scenes(scene_detect::scenes_at_sensitivity(*record, sensitivity), fps);
+        mark_split_fields(edits, *record);
         std::vector<ScoredEdit> scored;
         for (const base::Edit& edit : edits) {
             const auto frame = static_cast<std::size_t>(edit.start_frame);
@@ -210,6 +221,7 @@ CutDetection detect_cuts(const std::string& video_path, double threshold,
     _count_decoded_frames(run.frames_seen());
 
     CutDetection found{edits_from_scenes(run.scene_list(), fps), run.frames_seen(), {}};
+    mark_split_fields(found.edits, run.record());
     found.candidates = likely_misses(run.record().near_misses, found.edits, run.frames_seen(), fps);
     const auto grid = _grid_positions(times, video.time_base(), rate, grid_rate.value_or(rate));
     place_on_grid(found.edits, grid);

@@ -173,6 +173,8 @@ std::vector<Thumbnail> decode_thumbnails(const std::string& video_path,
     scene_detect::FrameSource video(video_path);
     scene_detect::Picture picture;
     std::vector<Thumbnail> thumbnails;
+    // The picture the pass analysed: an interlaced frame's later field.
+    const scene_detect::FieldOrder order = video.field_order();
     bool decoding = false;
     for (const std::int64_t frame : frames) {
         const bool next = decoding && frame == video.frame_index() + 1 && video.next_frame() &&
@@ -182,7 +184,11 @@ std::vector<Thumbnail> decode_thumbnails(const std::string& video_path,
         }
         decoding = true;
         _count_decoded_frames(1);
-        video.scale_into(picture);
+        if (order == scene_detect::FieldOrder::progressive) {
+            video.scale_into(picture);
+        } else {
+            video.scale_into(picture, scene_detect::later_field(order));
+        }
         pack(picture, thumbnails.emplace_back());
     }
     return thumbnails;

@@ -7,6 +7,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/imgutils.h>
+#include <libavutil/pixdesc.h>
 #include <libswscale/swscale.h>
 }
 
@@ -127,6 +128,19 @@ FrameSource::FrameSource(const std::string& path, const DecodeOptions& options) 
     }
 
     time_base_ = {stream->time_base.num, stream->time_base.den};
+    // As displayed: TB and BT name the field coded first, then the one shown first.
+    switch (stream->codecpar->field_order) {
+    case AV_FIELD_TT:
+    case AV_FIELD_BT:
+        stream_field_order_ = FieldOrder::top_first;
+        break;
+    case AV_FIELD_BB:
+    case AV_FIELD_TB:
+        stream_field_order_ = FieldOrder::bottom_first;
+        break;
+    default:
+        break;
+    }
     AVRational rate = av_guess_frame_rate(format, stream, nullptr);
     if (rate.num > 0 && rate.den > 0) rate_ = {rate.num, rate.den};
 
@@ -241,18 +255,46 @@ bool FrameSource::seek_to(std::int64_t frame)
     return true;
 }
 
-void FrameSource::scale_into(Picture& picture)
+FieldOrder FrameSource::field_order() const
+{
+#if LIBAVUTIL_VERSION_INT >= AV_VERSION_INT(58, 7, 100)
+    const bool interlaced = (frame_->flags & AV_FRAME_FLAG_INTERLACED) != 0;
+    const bool top_first = (frame_->flags & AV_FRAME_FLAG_TOP_FIELD_FIRST) != 0;
+#else
+    const bool interlaced = frame_->interlaced_frame != 0;
+    const bool top_first = frame_->top_field_first != 0;
+#endif
+    if (interlaced) return top_first ? FieldOrder::top_first : FieldOrder::bottom_first;
+    return stream_field_order_;
+}
+
+void FrameSource::scale_into(Picture& picture, std::optional<Field> field)
 {
     const AVFrame& frame = *frame_;
+    // A field is every second line of each plane, from the first (top) or the
+    // second (bottom); chroma lines of 4:2:0 interlaced pictures alternate
+    // between the fields as luma lines do.
+    const std::uint8_t* source[4] = {frame.data[0], frame.data[1], frame.data[2], frame.data[3]};
+    int source_strides[4] = {frame.linesize[0], frame.linesize[1], frame.linesize[2],
+                             frame.linesize[3]};
+    int source_height = frame.height;
+    if (field && frame.height >= 2) {
+        const int planes = av_pix_fmt_count_planes(static_cast<AVPixelFormat>(frame.format));
+        for (int i = 0; i < planes && i < 4; ++i) {
+            if (*field == Field::bottom) source[i] += source_strides[i];
+            source_strides[i] *= 2;
+        }
+        source_height = frame.height / 2;
+    }
     // Fast bilinear: scaling is most of the per-frame cost beside decoding, and
     // the detectors average over areas, which hides its aliasing (on the
     // evaluation clips it finds exactly what area averaging finds, 3x faster).
     const auto format = static_cast<AVPixelFormat>(frame.format);
     const AVPixelFormat input = without_jpeg_range(format);
     const bool full_range = input != format || frame.color_range == AVCOL_RANGE_JPEG;
-    const std::array<int, 4> scaled{frame.width, frame.height, input, full_range ? 1 : 0};
+    const std::array<int, 4> scaled{frame.width, source_height, input, full_range ? 1 : 0};
     if (!scaler_ || scaled != scaler_input_) {
-        scaler_.reset(sws_getContext(frame.width, frame.height, input, analysis_width_,
+        scaler_.reset(sws_getContext(frame.width, source_height, input, analysis_width_,
                                      analysis_height_, AV_PIX_FMT_RGB24, SWS_FAST_BILINEAR, nullptr,
                                      nullptr, nullptr));
         if (!scaler_) fail("Cannot scale the pictures of", AVERROR(EINVAL));
@@ -271,7 +313,7 @@ void FrameSource::scale_into(Picture& picture)
     picture.rgb.resize(static_cast<std::size_t>(picture.stride) * analysis_height_);
     std::uint8_t* planes[4] = {picture.rgb.data(), nullptr, nullptr, nullptr};
     int strides[4] = {picture.stride, 0, 0, 0};
-    sws_scale(scaler_.get(), frame.data, frame.linesize, 0, frame.height, planes, strides);
+    sws_scale(scaler_.get(), source, source_strides, 0, source_height, planes, strides);
 }
 
 }  // namespace raze::scene_detect

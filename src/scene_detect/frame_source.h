@@ -7,6 +7,7 @@
 #include <string>
 
 #include "base/rational.h"
+#include "scene_detect/fields.h"
 #include "scene_detect/picture.h"
 #include "scene_detect/position.h"
 
@@ -63,9 +64,14 @@ public:
     // have a frame rate.
     bool seek_to(std::int64_t frame);
 
-    // Scales the frame from the last next_frame() into `picture` (reusing its
-    // storage).
-    void scale_into(Picture& picture);
+    // How the frame from the last next_frame() is to be seen: its own flags
+    // when it is marked interlaced, otherwise the stream's field order.
+    FieldOrder field_order() const;
+
+    // Scales the frame from the last next_frame(), or only one field of it,
+    // into `picture` (reusing its storage); a field fills the whole analysis
+    // size, as the frame does.
+    void scale_into(Picture& picture, std::optional<Field> field = std::nullopt);
 
 private:
     struct Deleters {
@@ -92,6 +98,7 @@ private:
     std::int64_t index_ = 0;
     base::Rational rate_{0, 1};
     base::Rational time_base_{0, 1};
+    FieldOrder stream_field_order_ = FieldOrder::progressive;
     std::optional<Position> duration_;
     int analysis_width_ = 0;
     int analysis_height_ = 0;

@@ -42,9 +42,20 @@ void SceneDetector::push(const Picture& picture)
     cuts_->judge(false, events());
 }
 
+void SceneDetector::push(const FieldPair& frame)
+{
+    const bool behind = frames_ > 0 && previous_later_frame_ == frames_ - 1 &&
+                        earlier_field_behind(frame.earlier(), frame.later(), previous_later_);
+    earlier_field_behind_.resize(static_cast<std::size_t>(frames_), false);
+    earlier_field_behind_.push_back(behind);
+    push(frame.later());
+    previous_later_ = frame.later();
+    previous_later_frame_ = frames_ - 1;
+}
+
 const SceneList& SceneDetector::finish()
 {
-    record_ = {options_, {}, {}, {}, {}};
+    record_ = {options_, {}, {}, {}, {}, {}};
     if (cuts_) {
         cuts_->judge(true, events());
         record_.frames = cuts_->scores();
@@ -56,9 +67,19 @@ const SceneList& SceneDetector::finish()
         std::stable_sort(record_.near_misses.begin(), record_.near_misses.end(),
                          [](const NearMiss& a, const NearMiss& b) { return a.first < b.first; });
     }
+    if (!earlier_field_behind_.empty()) {
+        earlier_field_behind_.resize(static_cast<std::size_t>(frames_), false);
+        record_.earlier_field_behind = earlier_field_behind_;
+    }
     scenes_ = scenes_from_transitions(cuts_ ? cuts_->cuts() : std::vector<Transition>{},
                                       record_.dissolves, frames_);
     return scenes_;
+}
+
+bool cut_between_fields(const DetectionRecord& record, std::int64_t frame)
+{
+    return frame >= 0 && static_cast<std::size_t>(frame) < record.earlier_field_behind.size() &&
+           record.earlier_field_behind[static_cast<std::size_t>(frame)];
 }
 
 SceneList scenes_at_sensitivity(const DetectionRecord& record, double sensitivity)
@@ -71,10 +92,21 @@ SceneList scenes_at_sensitivity(const DetectionRecord& record, double sensitivit
 void SceneDetector::detect(FrameSource& video, const FrameCallback& callback)
 {
     Picture picture;
+    FieldPair fields;
     while (video.next_frame()) {
-        video.scale_into(picture);
-        push(picture);
-        if (callback) callback(picture, FrameTime(video.frame_index()));
+        fields.order = video.field_order();
+        if (fields.order == FieldOrder::progressive) {
+            video.scale_into(picture);
+            push(picture);
+        } else {
+            video.scale_into(fields.top, Field::top);
+            video.scale_into(fields.bottom, Field::bottom);
+            push(fields);
+        }
+        if (callback) {
+            callback(fields.order == FieldOrder::progressive ? picture : fields.later(),
+                     FrameTime(video.frame_index()));
+        }
     }
     finish();
 }

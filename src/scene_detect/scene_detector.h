@@ -8,6 +8,7 @@
 #include "base/config.h"
 #include "scene_detect/cut_rule.h"
 #include "scene_detect/dissolves.h"
+#include "scene_detect/fields.h"
 #include "scene_detect/frame_source.h"
 #include "scene_detect/options.h"
 #include "scene_detect/picture.h"
@@ -31,7 +32,15 @@ struct DetectionRecord {
     // Cuts and dissolves that came close (CutFinder::near_misses,
     // DissolveFinder::near_misses), by first frame.
     std::vector<NearMiss> near_misses;
+    // Per frame of a pass that met interlaced frames, whether the frame's
+    // earlier field still shows the frame before (earlier_field_behind);
+    // empty when every frame was progressive.
+    std::vector<bool> earlier_field_behind;
 };
+
+// Whether the cut at `frame` found by the pass of `record` lies between the
+// two fields of that frame: its earlier field still shows the outgoing shot.
+bool cut_between_fields(const DetectionRecord& record, std::int64_t frame);
 
 // The scenes of a pass decided again at `sensitivity` (MIN_SENSITIVITY to
 // MAX_SENSITIVITY, see CutFinder::strengths): at 1 exactly the scenes the pass
@@ -63,6 +72,9 @@ public:
     // The same one frame at a time, for pictures from elsewhere: feed frames in
     // presentation order, then finish() to get the scenes.
     void push(const Picture& picture);
+    // An interlaced frame: analysed by its later field (see fields.h), its
+    // earlier field kept for telling a cut between the two.
+    void push(const FieldPair& frame);
     const SceneList& finish();
 
     std::int64_t frames_seen() const { return frames_; }
@@ -80,6 +92,10 @@ private:
     std::int64_t frames_ = 0;
     SceneList scenes_;
     DetectionRecord record_;
+    std::vector<bool> earlier_field_behind_;
+    // The later field of the frame before, when it was interlaced.
+    Picture previous_later_;
+    std::int64_t previous_later_frame_ = -1;
 };
 
 }  // namespace raze::scene_detect

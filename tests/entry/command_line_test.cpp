@@ -376,6 +376,20 @@ TEST_F(CommandLine, JsonDescribesEachVideoAndItsFiles)
     EXPECT_EQ(magic, "MThd");
 }
 
+// A cut between the two fields of an interlaced frame is marked as such.
+TEST_F(CommandLine, JsonMarksACutBetweenFields)
+{
+    const fs::path clip = work_.path() / "interlaced.mp4";
+    test::run_ffmpeg({"-f", "lavfi", "-i", "testsrc2=s=160x120:r=50,trim=end_frame=61", "-f",
+                      "lavfi", "-i", "smptebars=s=160x120:r=50,trim=end_frame=39",
+                      "-filter_complex", "[0][1]concat=n=2,interlace=scan=tff,format=yuv420p",
+                      "-c:v", "libx264", "-flags", "+ildct+ilme", "-top", "1", clip.string()});
+    Outcome outcome = run({"spot", clip.string(), "--output-dir", "{W}", "--json", "-q"});
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(json::parse(outcome.out)["edits"],
+              json::parse(R"([{"frame":30,"kind":"hard","length":0,"split_field":true}])"));
+}
+
 TEST_F(CommandLine, CorrectionsReachTheRun)
 {
     Outcome outcome = run({"spot", "{A}", "-o", "{W}/one.aaf", "--fps", "29.97 NDF", "--drop-frame",

@@ -25,8 +25,9 @@ using base::Edit;
 
 class ReviewPanelTest : public ::testing::Test {
 protected:
-    // 20 s at 25 fps from 01:00:00:00: cuts at 100 and 300 and a dissolve from
-    // 200 to 212; one more cut at 400 from sensitivity 1.5.
+    // 20 s at 25 fps from 01:00:00:00: cuts at 100 and 300 (between the fields
+    // of its frame) and a dissolve from 200 to 212; one more cut at 400 from
+    // sensitivity 1.5.
     static std::shared_ptr<pipeline::Review> review(bool with_trace = true)
     {
         pipeline::SpotResults results;
@@ -37,7 +38,7 @@ protected:
         results.meta.duration_frames = 500;
         results.meta.total_samples = 500 * 1920;
         results.edits = {
-            {100, 100, "hard", {}}, {200, 212, "dissolve", {}}, {300, 300, "hard", {}}};
+            {100, 100, "hard", {}}, {200, 212, "dissolve", {}}, {300, 300, "hard", {}, true}};
         auto capture = std::make_shared<pipeline::PassCapture>();
         capture->trace.strength.assign(500, 0.2f);
         for (int frame : {100, 300, 400})
@@ -116,6 +117,8 @@ TEST_F(ReviewPanelTest, OnlyADissolveTurnsIntoACutAndBack)
     const auto shown = review();
     panel_.show_review(shown);
     EXPECT_FALSE(kind()->isEnabled());  // row 0 is a cut
+    EXPECT_EQ(table()->model()->index(2, EditTableModel::KIND).data().toString(),
+              "Cut · split field");
     table()->setFocus();
     QTest::keyClick(table(), Qt::Key_Down);
     ASSERT_TRUE(kind()->isEnabled());

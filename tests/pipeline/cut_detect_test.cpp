@@ -23,7 +23,8 @@ using base::Edit;
 // Failed comparisons of edit lists print the edits, not their bytes.
 void PrintTo(const Edit& e, std::ostream* out)
 {
-    *out << e.kind << " " << e.start_frame << "-" << e.end_frame;
+    *out << e.kind << " " << e.start_frame << "-" << e.end_frame
+         << (e.split_field ? " split field" : "");
 }
 
 namespace {
@@ -80,6 +81,13 @@ SceneList frame_scenes(std::initializer_list<std::pair<std::int64_t, std::int64_
 Edit hard(std::int64_t frame)
 {
     return {frame, frame, "hard", std::nullopt};
+}
+// A hard cut between the two fields of the frame.
+Edit split(std::int64_t frame)
+{
+    Edit edit = hard(frame);
+    edit.split_field = true;
+    return edit;
 }
 Edit dissolve(std::int64_t from, std::int64_t to)
 {
@@ -312,6 +320,76 @@ TEST(CutDetect, MovingPicturesAreNotDissolves)
                       "[0][1]xfade=transition=fade:duration=0.4:offset=1,format=yuv420p[v]", "-map",
                       "[v]", "-c:v", "libx264", clip.string()});
     EXPECT_EQ(detect_cuts(clip.string()).edits, std::vector<Edit>{dissolve(26, 35)});
+}
+
+// Interlaced pictures are analysed by field: a cut between the two fields of
+// a frame is one hard cut on that frame, the first to show the incoming
+// shot, marked as split; a cut between frames is not marked. 3:2 pulldown
+// (film at 23.976 telecined to 29.97) puts half of the film's cuts between
+// fields: film frame 4k + 2 and 4k + 3 start in the second field of video
+// frame 5k + 2 and 5k + 3.
+TEST(CutDetect, InterlacedCutsBetweenFieldsAreOneCutOnTheMixedFrame)
+{
+    struct Case {
+        std::string file;
+        std::string size_and_rate;        // of the shots
+        std::vector<std::string> shots;   // lavfi sources with their lengths
+        std::string interlacing;          // filters after the shots are joined
+        std::vector<std::string> coding;  // ffmpeg's output options
+        std::vector<Edit> edits;
+    };
+    const std::vector<Case> cases = {
+        // Film cut at 26, 51, 98 and 147.
+        {"telecined.mov",
+         "s=320x240:r=24000/1001",
+         {"testsrc2,trim=end_frame=26", "smptebars,trim=end_frame=25",
+          "testsrc2,hue=h=120,vflip,trim=end_frame=47", "rgbtestsrc,trim=end_frame=49",
+          "testsrc2,hue=h=240,trim=end_frame=53"},
+         "telecine=pattern=23,format=yuv420p",
+         {"-c:v", "libx264", "-flags", "+ildct+ilme", "-top", "1"},
+         {split(32), split(63), split(122), split(183)}},
+        // 50 fields a second, cut at fields 61 (the second of frame 30) and 120.
+        {"576i50.mxf",
+         "s=720x576:r=50",
+         {"testsrc2,trim=end_frame=61", "smptebars,hue=h=60,trim=end_frame=59",
+          "testsrc2,hue=h=120,vflip,trim=end_frame=40"},
+         "interlace=scan=tff,format=yuv420p",
+         {"-c:v", "mpeg2video", "-q:v", "4", "-flags", "+ildct+ilme", "-top", "1"},
+         {split(30), hard(60)}},
+        // The same at 59.94 fields a second, bottom field first.
+        {"480i.mov",
+         "s=720x480:r=60000/1001",
+         {"testsrc2,trim=end_frame=61", "smptebars,hue=h=60,trim=end_frame=59",
+          "testsrc2,hue=h=120,vflip,trim=end_frame=40"},
+         "interlace=scan=bff,format=yuv422p10le",
+         {"-c:v", "prores_ks", "-flags", "+ildct", "-top", "0"},
+         {split(30), hard(60)}},
+    };
+    test::TempDir dir;
+    for (const auto& c : cases) {
+        std::vector<std::string> args;
+        std::string graph;
+        for (std::size_t i = 0; i < c.shots.size(); ++i) {
+            const auto comma = c.shots[i].find(',');
+            const std::string source = c.shots[i].substr(0, comma) + "=" + c.size_and_rate;
+            args.insert(args.end(), {"-f", "lavfi", "-i", source + c.shots[i].substr(comma)});
+            graph += "[" + std::to_string(i) + ":v]";
+        }
+        graph += "concat=n=" + std::to_string(c.shots.size()) + "," + c.interlacing + "[v]";
+        args.insert(args.end(), {"-filter_complex", graph, "-map", "[v]"});
+        args.insert(args.end(), c.coding.begin(), c.coding.end());
+        const auto clip = dir / c.file;
+        args.push_back(clip.string());
+        test::run_ffmpeg(args);
+
+        PassCapture capture;
+        const auto found = detect_cuts(clip.string(), base::CONTENT_DETECTOR_THRESHOLD, {},
+                                       std::nullopt, &capture);
+        EXPECT_EQ(found.edits, c.edits) << c.file;
+        std::vector<Edit> again;
+        for (const ScoredEdit& scored : capture.trace.edits_at(1.0)) again.push_back(scored.edit);
+        EXPECT_EQ(again, found.edits) << c.file;
+    }
 }
 
 // 126 frames at 25 fps, 160x90: a moving pattern; a cut at 30 to a flat

@@ -415,6 +415,124 @@ TEST(SceneDetector, SyntheticSequences)
     }
 }
 
+// An interlaced clip: what each field shows, by its place in time (two a
+// frame, the earlier first), for `frames` frames in field order `order`.
+struct InterlacedClip {
+    std::function<Look(int field)> look;
+    int frames;
+    FieldOrder order;
+};
+
+// Frame `frame` of the clip; the bottom field lies half a field line (a
+// sixteenth of an analysis line of 1080i) below the top one.
+FieldPair weave(const InterlacedClip& clip, int frame)
+{
+    const auto field = [&](int time, Field lines) {
+        const Look look = clip.look(time);
+        return paint(lines == Field::top ? look : moved(look, 0, -1.0 / 16));
+    };
+    const Field first = clip.order == FieldOrder::top_first ? Field::top : Field::bottom;
+    const Field second = first == Field::top ? Field::bottom : Field::top;
+    FieldPair pair;
+    pair.order = clip.order;
+    (first == Field::top ? pair.top : pair.bottom) = field(2 * frame, first);
+    (second == Field::top ? pair.top : pair.bottom) = field(2 * frame + 1, second);
+    return pair;
+}
+
+// The film frame that field `field` of 3:2 pulldown shows: film frames take
+// two fields and three in turn.
+int pulled_down(int field)
+{
+    constexpr int FILM_FRAME_OF_FIELD[] = {0, 0, 1, 1, 1, 2, 2, 3, 3, 3};
+    return 4 * (field / 10) + FILM_FRAME_OF_FIELD[field % 10];
+}
+
+struct InterlacedRow {
+    std::string name;
+    InterlacedClip clip;
+    SceneList expected;
+    std::set<std::int64_t> between_fields;  // cuts whose frame mixes two shots
+};
+
+// Interlaced frames are analysed by field: a cut between the fields of a
+// frame is one cut on that frame, marked as such; a cut between frames is not
+// marked; the motion between two fields of a frame is no cut.
+TEST(SceneDetector, InterlacedFramesByField)
+{
+    // Shot `seed` panned by (dx, dy) pixels a field.
+    const auto pan = [](int seed, double dx, double dy) {
+        return
+            [look = scene(seed), dx, dy](int field) { return moved(look, dx * field, dy * field); };
+    };
+    // Telecined film: film frame k of the shot panned by `dx` a film frame,
+    // shots changing at the film frames `cuts`.
+    const auto telecined = [](std::vector<int> cuts, double dx) {
+        return [cuts, dx](int field) {
+            const int film = pulled_down(field);
+            const auto shot = std::upper_bound(cuts.begin(), cuts.end(), film) - cuts.begin();
+            return moved(scene(static_cast<int>(shot) + 1), dx * film, 0.3 * film);
+        };
+    };
+    const std::vector<InterlacedRow> rows = {
+        {"a cut between the fields of frame 30, top field first",
+         {[&](int f) { return f < 61 ? pan(1, 1.5, 0.2)(f) : pan(2, -1, 0.5)(f); }, 60,
+          FieldOrder::top_first},
+         scenes({{0, 30}, {30, 60}}),
+         {30}},
+        {"a cut between the fields of frame 30, bottom field first",
+         {[&](int f) { return f < 61 ? pan(1, 1.5, 0.2)(f) : pan(2, -1, 0.5)(f); }, 60,
+          FieldOrder::bottom_first},
+         scenes({{0, 30}, {30, 60}}),
+         {30}},
+        {"a cut between frames 29 and 30, interlaced",
+         {[&](int f) { return f < 60 ? pan(1, 1.5, 0.2)(f) : pan(2, -1, 0.5)(f); }, 60,
+          FieldOrder::top_first},
+         scenes({{0, 30}, {30, 60}}),
+         {}},
+        {"3:2 pulldown, cuts at film frames 26, 40 and 51: two between fields, one between "
+         "frames",
+         {telecined({26, 40, 51}, 1.2), 80, FieldOrder::top_first},
+         scenes({{0, 32}, {32, 50}, {50, 63}, {63, 80}}),
+         {32, 63}},
+        {"3:2 pulldown of a still shot and a pan, cut between fields, bottom field first",
+         {telecined({26}, 0), 50, FieldOrder::bottom_first},
+         scenes({{0, 32}, {32, 50}}),
+         {32}},
+        {"a fast pan combing every frame",
+         {pan(3, 4, 1), 60, FieldOrder::top_first},
+         scenes({{0, 60}}),
+         {}},
+        // As over progressive pans, the faintest blend step is lost in the
+        // motion: the end a frame early.
+        {"a 12-frame dissolve between pans, interlaced",
+         {[&](int f) {
+              return blend(pan(1, 0.5, 0)(f), pan(2, -0.4, 0.2)(f),
+                           std::clamp((f - 59) / 25.0, 0.0, 1.0));
+          },
+          80, FieldOrder::top_first},
+         scenes({{0, 30}, {41, 80}}),
+         {}},
+    };
+    for (const InterlacedRow& row : rows) {
+        SceneDetector run;
+        run.add_content_detector();
+        run.add_adaptive_detector();
+        for (int i = 0; i < row.clip.frames; ++i) run.push(weave(row.clip, i));
+        EXPECT_EQ(text(run.finish()), text(row.expected)) << row.name;
+        std::set<std::int64_t> marked;
+        const SceneList& found = run.scene_list();
+        for (std::size_t i = 1; i < found.size(); ++i) {
+            const std::int64_t cut = std::get<FrameTime>(found[i].first).frame_count();
+            if (cut == std::get<FrameTime>(found[i - 1].second).frame_count() &&
+                cut_between_fields(run.record(), cut)) {
+                marked.insert(cut);
+            }
+        }
+        EXPECT_EQ(marked, row.between_fields) << row.name;
+    }
+}
+
 // Cuts of growing strength in a slow pan: shot k leans further from the
 // first scene toward another. A lower sensitivity keeps only some of the
 // cuts, a higher one every cut a lower one finds and more.
