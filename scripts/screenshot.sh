@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
 # Pictures of the styled main window under a real X server (Xvfb), written to
 # out/screenshots/:
-#   idle.png, dragging.png, before-run.png, after-run.png, review.png
+#   idle.png, dragging.png, before-run.png, after-run.png, strip.png,
+#   candidates.png, review.png
 #                      the window on a 1280x1024 screen
+#   wide.png           the whole 1920x1080 screen after a run
 #   small-screen.png   the whole 1366x768 screen after a run
 #   scaled.png         the whole 1920x1080 screen at 1.5x scaling after a run
-# The two screen pictures fail the script when the action button or the
-# outcome of the run is not in view.
+#   and for each screen NAME-strip.png (the frames around the dissolve) and
+#   NAME-candidates.png (a place worth a look selected)
+# The screen pictures fail the script when the action button, the outcome of
+# the run or a button of the review is not in view.
 #   scripts/screenshot.sh            builds gui_screenshot into build/ first
 # Set RAZE_BUILD_DIR to use another build folder.
 set -euo pipefail
@@ -30,5 +34,6 @@ shoot() {
     "$build_dir/tests/gui/gui_screenshot" "$out_dir" "$@"
 }
 shoot 1280x1024
+shoot 1920x1080 wide
 shoot 1366x768 small-screen
 QT_SCALE_FACTOR=1.5 shoot 1920x1080 scaled

@@ -16,6 +16,8 @@ if [ "${1:-}" = "--sanitize" ]; then
   # warnings inside the standard library, so warnings stay warnings here.
   build_args=(-DRAZE_BUILD_TESTS=ON -DRAZE_BUILD_GUI=ON -DRAZE_WERROR=OFF -DRAZE_SANITIZE=address,undefined -DRAZE_BUILD_BENCH=OFF)
   build_dir=build-asan
+  # Leaks inside libfontconfig are not ours (see the file).
+  export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 fi
 RAZE_BUILD_DIR=$build_dir bash scripts/build.sh "${build_args[@]}"
 

@@ -3,7 +3,7 @@
 // shots), "dissolves" ([first blended frame, first frame wholly incoming]) and
 // "hard_negatives" (frame spans where nothing is an edit).
 //
-//   score_cuts FOLDER
+//   score_cuts [--candidates] FOLDER
 //
 // Hard cuts count as found only on the exact frame. A dissolve counts when it
 // overlaps the true span and each bound is within max(2, span / 4) frames.
@@ -127,6 +127,62 @@ std::vector<std::int64_t> positive_edits(const nlohmann::json& positive,
     return frames;
 }
 
+// True edits held by the edits found and the candidates together.
+struct Held {
+    int cuts = 0, true_cuts = 0;
+    int dissolves = 0, true_dissolves = 0;
+    int candidates = 0;
+
+    Held& operator+=(const Held& o)
+    {
+        cuts += o.cuts;
+        true_cuts += o.true_cuts;
+        dissolves += o.dissolves;
+        true_dissolves += o.true_dissolves;
+        candidates += o.candidates;
+        return *this;
+    }
+};
+
+Held held_with_candidates(const std::vector<std::int64_t>& cuts,
+                          const std::vector<std::pair<std::int64_t, std::int64_t>>& dissolves,
+                          const std::vector<bool>& cut_taken,
+                          const std::vector<bool>& dissolve_taken,
+                          const std::vector<raze::pipeline::Candidate>& candidates)
+{
+    Held held{0, static_cast<int>(cuts.size()), 0, static_cast<int>(dissolves.size()),
+              static_cast<int>(candidates.size())};
+    for (std::size_t t = 0; t < cuts.size(); ++t) {
+        held.cuts +=
+            cut_taken[t] || std::any_of(candidates.begin(), candidates.end(), [&](const auto& c) {
+                return c.edit.kind == "hard" && c.edit.start_frame == cuts[t];
+            });
+    }
+    for (std::size_t t = 0; t < dissolves.size(); ++t) {
+        const auto [first, last] = dissolves[t];
+        held.dissolves += dissolve_taken[t] ||
+                          std::any_of(candidates.begin(), candidates.end(), [&](const auto& c) {
+                              return c.edit.kind == "hard"
+                                         ? first <= c.edit.start_frame && c.edit.start_frame <= last
+                                         : dissolve_matches(c.edit, first, last);
+                          });
+    }
+    return held;
+}
+
+// The clip's length in minutes, from its truth's "frames" and "fps" ("N/D" or a number).
+double truth_minutes(const nlohmann::json& truth)
+{
+    const std::string fps = truth.at("fps").is_string()
+                                ? truth["fps"].get<std::string>()
+                                : std::to_string(truth["fps"].get<double>());
+    const std::size_t slash = fps.find('/');
+    const double rate = slash == std::string::npos
+                            ? std::stod(fps)
+                            : std::stod(fps.substr(0, slash)) / std::stod(fps.substr(slash + 1));
+    return truth.at("frames").get<double>() / rate / 60.0;
+}
+
 void print_classes(const std::map<std::string, Classes>& classes)
 {
     std::cout << fmt::format("\n{:<15} {:<28} {:>5} {:>5} {:>6} {:>5}\n", "truth", "class", "count",
@@ -147,16 +203,18 @@ void print_classes(const std::map<std::string, Classes>& classes)
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::cerr << "usage: score_cuts FOLDER\n";
+    const bool with_candidates = argc == 3 && std::string_view(argv[1]) == "--candidates";
+    if (argc != 2 && !with_candidates) {
+        std::cerr << "usage: score_cuts [--candidates] FOLDER\n";
         return 2;
     }
-    if (std::error_code error; !fs::is_directory(argv[1], error)) {
-        std::cerr << "score_cuts: \"" << argv[1] << "\" is not a folder of clips with truth\n";
+    const char* folder = argv[argc - 1];
+    if (std::error_code error; !fs::is_directory(folder, error)) {
+        std::cerr << "score_cuts: \"" << folder << "\" is not a folder of clips with truth\n";
         return 2;
     }
     std::vector<fs::path> truths;
-    for (const auto& entry : fs::directory_iterator(argv[1])) {
+    for (const auto& entry : fs::directory_iterator(folder)) {
         if (entry.path().extension() == ".json") truths.push_back(entry.path());
     }
     std::sort(truths.begin(), truths.end());
@@ -164,6 +222,8 @@ int main(int argc, char** argv)
     std::cout << fmt::format("{:<32} {:>5} {:>5} {:>5}  {:>5} {:>5} {:>5}  {:>4} {:>8}\n", "clip",
                              "cut P", "R", "F1", "dis P", "R", "F1", "neg", "frames/s");
     Tally all_cuts, all_dissolves;
+    Held held;
+    double picture_minutes = 0.0;
     std::map<std::string, Classes> classes;  // by the truth field the class comes from
     int all_negatives = 0;
     std::int64_t all_frames = 0;
@@ -175,11 +235,13 @@ int main(int argc, char** argv)
         std::int64_t frames = 0;
         const auto begin = std::chrono::steady_clock::now();
         std::vector<Edit> edits;
+        std::vector<raze::pipeline::Candidate> candidates;
         try {
-            edits =
+            auto found =
                 raze::pipeline::detect_cuts(video.string(), raze::base::CONTENT_DETECTOR_THRESHOLD,
-                                            [&](std::int64_t, std::int64_t) { ++frames; })
-                    .edits;
+                                            [&](std::int64_t, std::int64_t) { ++frames; });
+            edits = std::move(found.edits);
+            candidates = std::move(found.candidates);
         } catch (const std::exception& e) {
             std::cerr << video.string() << ": " << e.what() << "\n";
             return 1;
@@ -201,6 +263,16 @@ int main(int argc, char** argv)
             dissolves, true_dissolves,
             [](const Edit& e, const auto& d) { return dissolve_matches(e, d.first, d.second); },
             dissolve_used, dissolve_taken);
+
+        if (with_candidates) {
+            for (const auto& c : candidates) {
+                std::cout << fmt::format("  candidate {:>6} {:>5.2f} {}\n", c.edit.start_frame,
+                                         c.strength, c.why);
+            }
+            held += held_with_candidates(true_cuts, true_dissolves, cut_taken, dissolve_taken,
+                                         candidates);
+            picture_minutes += truth_minutes(truth);
+        }
 
         // Truth edits by first frame, and those found.
         std::set<std::int64_t> true_starts, found_starts;
@@ -268,5 +340,13 @@ int main(int argc, char** argv)
                all_cuts.found, all_cuts.false_, all_cuts.missed, all_dissolves.found,
                all_dissolves.false_, all_dissolves.missed);
     print_classes(classes);
+    if (with_candidates) {
+        std::cout << fmt::format(
+            "\nwith candidates: {} of {} true cuts ({:.1f} %) and {} of {} true dissolves held by "
+            "edits + candidates; {} candidates in {:.2f} minutes, {:.2f} a minute\n",
+            held.cuts, held.true_cuts, 100.0 * held.cuts / std::max(held.true_cuts, 1),
+            held.dissolves, held.true_dissolves, held.candidates, picture_minutes,
+            held.candidates / std::max(picture_minutes, 1e-9));
+    }
     return 0;
 }

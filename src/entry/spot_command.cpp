@@ -1,5 +1,6 @@
 #include "entry/spot_command.h"
 
+#include <cmath>
 #include <exception>
 #include <filesystem>
 #include <ostream>
@@ -30,12 +31,19 @@ Json results_json(const std::string& video, const pipeline::SpotResults& results
         if (edit.split_field) item["split_field"] = true;
         edits.push_back(std::move(item));
     }
+    Json candidates = Json::array();
+    for (const pipeline::Candidate& candidate : results.candidates) {
+        candidates.push_back({{"frame", candidate.edit.start_frame},
+                              {"strength", std::round(candidate.strength * 100) / 100},
+                              {"why", candidate.why}});
+    }
     Json object{{"path", video},
                 {"rate", results.meta.fps_string},
                 {"drop_frame", results.meta.drop_frame},
                 {"frames", results.meta.duration_frames},
                 {"start_tc", results.meta.start_tc},
                 {"edits", std::move(edits)},
+                {"candidates", std::move(candidates)},
                 {"tracks", results.track_names},
                 {"files", results.files_written}};
     if (!results.note.empty()) {

@@ -26,8 +26,10 @@ QString kind_text(const pipeline::ReviewRow& row)
     if (row.edit.split_field) text += QStringLiteral(" · split field");
     if (!row.detected) {
         text += QStringLiteral(" · added");
-    } else if (row.edit != *row.detected) {
+    } else if (row.edit.kind != row.detected->kind) {
         text += QStringLiteral(" · was a dissolve");
+    } else if (row.edit != *row.detected) {
+        text += QStringLiteral(" · moved");
     }
     return text;
 }
@@ -52,22 +54,39 @@ QString picture_tip(const pipeline::RowPicture& picture)
     return tip;
 }
 
+// A cell of one of a row's pictures.
+QVariant picture_data(const pipeline::RowPicture& picture, int role)
+{
+    if (role == Qt::DecorationRole && picture.picture) return thumbnail(*picture.picture);
+    if (role == Qt::DisplayRole && !picture.picture) return QStringLiteral("—");
+    if (role == Qt::ToolTipRole) return picture_tip(picture);
+    return {};
+}
+
+// A cell of a row's record timecode, its frame in the tooltip.
+QVariant timecode_data(const std::string& timecode, std::int64_t frame, int role)
+{
+    if (role == Qt::DisplayRole) return qstr(timecode);
+    if (role == Qt::ToolTipRole) return QStringLiteral("Frame ") + QString::number(frame);
+    return {};
+}
+
 }  // namespace
 
-EditTableModel::EditTableModel(QObject* parent) : QAbstractTableModel(parent) {}
-
-void EditTableModel::set_review(std::shared_ptr<pipeline::Review> review)
+void ReviewTableModel::set_review(std::shared_ptr<pipeline::Review> review)
 {
     beginResetModel();
     _review = std::move(review);
     endResetModel();
 }
 
-void EditTableModel::refresh()
+void ReviewTableModel::refresh()
 {
     beginResetModel();
     endResetModel();
 }
+
+EditTableModel::EditTableModel(QObject* parent) : ReviewTableModel(parent) {}
 
 int EditTableModel::rowCount(const QModelIndex& parent) const
 {
@@ -97,19 +116,10 @@ QVariant EditTableModel::data(const QModelIndex& index, int role) const
         }
         break;
     case BEFORE:
-    case AFTER: {
-        const pipeline::RowPicture& picture = row.pictures[column == BEFORE ? 0 : 1];
-        if (role == Qt::DecorationRole && picture.picture) return thumbnail(*picture.picture);
-        if (role == Qt::DisplayRole && !picture.picture) return QStringLiteral("—");
-        if (role == Qt::ToolTipRole) return picture_tip(picture);
-        break;
-    }
+    case AFTER:
+        return picture_data(row.pictures[column == BEFORE ? 0 : 1], role);
     case TIMECODE:
-        if (role == Qt::DisplayRole) return qstr(row.timecode);
-        if (role == Qt::ToolTipRole) {
-            return QStringLiteral("Frame ") + QString::number(row.edit.start_frame);
-        }
-        break;
+        return timecode_data(row.timecode, row.edit.start_frame, role);
     case KIND:
         if (role == Qt::DisplayRole) return kind_text(row);
         if (role == Qt::ToolTipRole && row.edit.split_field) {
@@ -176,6 +186,65 @@ bool EditTableModel::setData(const QModelIndex& index, const QVariant& value, in
     return true;
 }
 
+CandidateTableModel::CandidateTableModel(QObject* parent) : ReviewTableModel(parent) {}
+
+int CandidateTableModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() || !_review ? 0 : static_cast<int>(_review->candidates().size());
+}
+
+int CandidateTableModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : COLUMNS;
+}
+
+QVariant CandidateTableModel::data(const QModelIndex& index, int role) const
+{
+    if (!_review || !index.isValid()) return {};
+    const pipeline::CandidateRow& row =
+        _review->candidates().at(static_cast<std::size_t>(index.row()));
+    switch (index.column()) {
+    case BEFORE:
+    case AFTER:
+        return picture_data(row.pictures[index.column() == BEFORE ? 0 : 1], role);
+    case TIMECODE:
+        return timecode_data(row.timecode, row.candidate.edit.start_frame, role);
+    case WHY:
+        if (role == Qt::DisplayRole || role == Qt::ToolTipRole) return qstr(row.candidate.why);
+        break;
+    case STRENGTH:
+        if (role == Qt::DisplayRole) return QString::number(row.candidate.strength, 'f', 1);
+        if (role == Qt::TextAlignmentRole) return int(Qt::AlignRight | Qt::AlignVCenter);
+        if (role == Qt::ToolTipRole) {
+            return QStringLiteral("How strong the evidence was against what an edit needs at "
+                                  "sensitivity 1, before any veto.");
+        }
+        break;
+    default:
+        break;
+    }
+    return {};
+}
+
+QVariant CandidateTableModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
+    switch (section) {
+    case BEFORE:
+        return QStringLiteral("Out");
+    case AFTER:
+        return QStringLiteral("In");
+    case TIMECODE:
+        return QStringLiteral("Record TC");
+    case WHY:
+        return QStringLiteral("Why");
+    case STRENGTH:
+        return QStringLiteral("Strength");
+    default:
+        return QString();
+    }
+}
+
 EditTable::EditTable(QWidget* parent) : QTableView(parent)
 {
     setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -192,6 +261,22 @@ EditTable::EditTable(QWidget* parent) : QTableView(parent)
 
 void EditTable::keyPressEvent(QKeyEvent* event)
 {
+    if (currentIndex().isValid()) {
+        switch (event->key()) {
+        case Qt::Key_Left:
+            emit step_requested(-1);
+            return;
+        case Qt::Key_Right:
+            emit step_requested(1);
+            return;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            emit open_requested();
+            return;
+        default:
+            break;
+        }
+    }
     if (event->key() == Qt::Key_Space && currentIndex().isValid()) {
         const QModelIndex use = model()->index(currentIndex().row(), EditTableModel::USE);
         const bool on = use.data(Qt::CheckStateRole).value<Qt::CheckState>() == Qt::Checked;

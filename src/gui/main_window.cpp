@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QDeadlineTimer>
 #include <QFrame>
+#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -73,6 +74,7 @@ void MainWindow::_build_ui()
 
     _content = new QWidget;
     auto* cards = new QVBoxLayout(_content);
+    _cards = cards;
     cards->setContentsMargins(28, 4, 28, 4);
     cards->setSpacing(10);
     _drop = make_drop_zone();
@@ -96,14 +98,48 @@ void MainWindow::_build_ui()
 
     _run = new RunPanel;
 
-    auto* shell = new QWidget;
-    auto* layout = new QVBoxLayout(shell);
+    auto* form = new QWidget;
+    auto* layout = new QVBoxLayout(form);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(_header);
     layout->addWidget(_scroll, 1);
     layout->addWidget(_run);
+
+    auto* shell = new QWidget;
+    _columns = new QHBoxLayout(shell);
+    _columns->setContentsMargins(0, 0, 0, 0);
+    _columns->setSpacing(0);
+    _columns->addWidget(form);
     setCentralWidget(shell);
+}
+
+// The review below the cards, or on a wide window in a column of its own
+// beside the form, where its pictures grow with the window and its buttons
+// stay in view without scrolling.
+void MainWindow::_place_review()
+{
+    const bool wide = width() >= WIDE_WINDOW;
+    const bool beside = _columns->indexOf(_review) >= 0;
+    if (wide == beside) return;
+    if (wide) {
+        _cards->removeWidget(_review);
+        // The form keeps the width its cards want; the review takes the rest.
+        _scroll->setMinimumWidth(_content->sizeHint().width() + 12);
+        _review->setContentsMargins(0, 16, 20, 14);
+        _columns->addWidget(_review, 1);
+    } else {
+        _columns->removeWidget(_review);
+        _scroll->setMinimumWidth(0);
+        _review->setContentsMargins(0, 0, 0, 0);
+        _cards->insertWidget(_cards->count() - 1, _review);  // before the closing stretch
+    }
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    _place_review();
 }
 
 void MainWindow::_connect_ui()

@@ -16,9 +16,14 @@
 #include "gui/window_cards.h"
 #include "gui/worker.h"
 
+class QBoxLayout;
 class QScrollArea;
 
 namespace raze::gui {
+
+// From this width on (in device-independent pixels) the review sits beside
+// the form, with the window's whole height, rather than below it.
+inline constexpr int WIDE_WINDOW = 1200;
 
 // The program's only window: choose a video, pick overlap sizes, correct the
 // metadata, run the export on a Worker and report the outcome inline.
@@ -42,6 +47,7 @@ protected:
     void dragLeaveEvent(QDragLeaveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     friend class MainWindowTest;  // the tests reach the cards and the request of a run
@@ -49,6 +55,7 @@ private:
     void _build_ui();
     void _connect_ui();
     void _fit_to_content(bool grow_only);
+    void _place_review();
     void _set_drag_over(bool on);
     void _on_browse();
     void _refresh_output_default();
@@ -79,7 +86,9 @@ private:
     QSet<QString> _replace_confirmed;
 
     QWidget* _header = nullptr;
-    QWidget* _content = nullptr;  // the cards, which the scroll area shows
+    QWidget* _content = nullptr;     // the cards, which the scroll area shows
+    QBoxLayout* _cards = nullptr;    // _content's layout
+    QBoxLayout* _columns = nullptr;  // the form's column, then the review's on a wide window
     QScrollArea* _scroll = nullptr;
     DropZone _drop{};
     OverlapCard _overlaps{};

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QScreen>
 #include <QScrollArea>
 #include <QTimer>
 
@@ -152,7 +153,19 @@ void MainWindow::_show_review(const pipeline::SpotResults& results)
     }
     _review->show();
     _review->focus_list();
-    QTimer::singleShot(0, this, [this] { _scroll->ensureWidgetVisible(_review, 0, 0); });
+    // A screen wide enough for the form and the review side by side gets
+    // them so, filling it.
+    if (const QScreen* display = screen()) {
+        const QRect available = display->availableGeometry();
+        if (available.width() - 40 >= WIDE_WINDOW) {
+            resize(available.width() - 40, available.height() - 60);
+            move(available.left() + 20, available.top() + 10);
+        }
+    }
+    _place_review();
+    QTimer::singleShot(0, this, [this] {
+        if (_content->isAncestorOf(_review)) _scroll->ensureWidgetVisible(_review, 0, 0);
+    });
 }
 
 void MainWindow::_on_failed(const QString& message)

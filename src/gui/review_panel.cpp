@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include "gui/edit_table.h"
+#include "gui/frame_strip.h"
 #include "gui/qt_text.h"
 #include "gui/score_plot.h"
 #include "gui/style.h"
@@ -93,13 +94,42 @@ ReviewPanel::ReviewPanel(QWidget* parent) : QFrame(parent)
     sensitivity_row->addWidget(_sensitivity_value);
     layout->addLayout(sensitivity_row);
 
+    _strip = new FrameStrip;
+    _strip->hide();
+    layout->addWidget(_strip);
+
     _model = new EditTableModel(this);
     _table = new EditTable;
     _table->setModel(_model);
     _table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     _table->horizontalHeader()->setSectionResizeMode(EditTableModel::KIND, QHeaderView::Stretch);
-    _table->setMinimumHeight(5 * (THUMB_HEIGHT + 8) + 30);
-    layout->addWidget(_table, 1);
+    _table->setMinimumHeight(3 * (THUMB_HEIGHT + 8) + 30);
+
+    auto* worth = new QVBoxLayout;
+    worth->setSpacing(6);
+    _candidates_title = new QLabel(QStringLiteral("Worth a look"));
+    _candidates_title->setObjectName(QStringLiteral("cardtitle"));
+    _candidate_model = new CandidateTableModel(this);
+    _candidates = new EditTable;
+    _candidates->setModel(_candidate_model);
+    _candidates->setAccessibleName(QStringLiteral("Worth a look"));
+    _candidates->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    _candidates->horizontalHeader()->setSectionResizeMode(CandidateTableModel::WHY,
+                                                          QHeaderView::Stretch);
+    _candidates->setMinimumHeight(2 * (THUMB_HEIGHT + 8) + 30);
+    // The button's column keeps its width; the reason gives way, elided,
+    // with the whole text in its tooltip.
+    _candidates->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _candidates->setTextElideMode(Qt::ElideRight);
+    _candidates->horizontalHeader()->setSectionResizeMode(CandidateTableModel::ACTION,
+                                                          QHeaderView::Fixed);
+    worth->addWidget(_candidates_title);
+    worth->addWidget(_candidates, 1);
+    auto* lists = new QHBoxLayout;
+    lists->setSpacing(12);
+    lists->addWidget(_table, 1);
+    lists->addLayout(worth, 1);
+    layout->addLayout(lists, 1);
 
     auto* actions = new QHBoxLayout;
     actions->setSpacing(8);
@@ -135,6 +165,11 @@ ReviewPanel::ReviewPanel(QWidget* parent) : QFrame(parent)
     connect(_plot, &ScorePlot::frame_clicked, this, &ReviewPanel::on_plot_clicked);
     connect(_table->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             &ReviewPanel::on_current_row);
+    connect(_candidates->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            &ReviewPanel::on_current_candidate);
+    connect(_table, &EditTable::step_requested, this, &ReviewPanel::on_step);
+    connect(_table, &EditTable::open_requested, this, &ReviewPanel::on_open_strip);
+    connect(_candidates, &EditTable::open_requested, this, &ReviewPanel::on_open_strip);
 }
 
 ReviewPanel::~ReviewPanel()
@@ -149,6 +184,9 @@ void ReviewPanel::show_review(std::shared_ptr<pipeline::Review> review)
 {
     _review = std::move(review);
     _model->set_review(_review);
+    _candidate_model->set_review(_review);
+    _strip->show_edit({}, {}, 0);
+    _strip->hide();
     const bool rederive = _review && _review->can_change_sensitivity();
     _sensitivity->blockSignals(true);
     _sensitivity->setValue(100);
@@ -187,7 +225,28 @@ void ReviewPanel::refresh()
                       QString::number(written) + QStringLiteral(" to write · ") +
                       changed_text(_review->changed_by_hand()));
     _plot->set_marks(std::move(marks));
+    refresh_candidates();
     on_current_row();
+}
+
+// The candidates' list after the edits changed, with a button on each row.
+void ReviewPanel::refresh_candidates()
+{
+    _candidate_model->refresh();
+    const std::size_t count = _review ? _review->candidates().size() : 0;
+    _candidates_title->setText(QStringLiteral("Worth a look  ·  ") +
+                               (count == 0 ? QStringLiteral("nothing else came close")
+                                           : counted(count, "place", "places")));
+    for (std::size_t i = 0; i < count; ++i) {
+        auto* make = secondary_button(QStringLiteral("Make it an edit"));
+        make->setToolTip(QStringLiteral("Add this place to the edits, as an edit added by hand"));
+        connect(make, &QPushButton::clicked, this, [this, i] { on_make_edit(i); });
+        _candidates->setIndexWidget(
+            _candidate_model->index(static_cast<int>(i), CandidateTableModel::ACTION), make);
+        make->ensurePolished();
+        _candidates->horizontalHeader()->resizeSection(CandidateTableModel::ACTION,
+                                                       make->sizeHint().width() + 8);
+    }
 }
 
 void ReviewPanel::on_sensitivity(int percent)
@@ -268,6 +327,57 @@ void ReviewPanel::on_current_row()
     _kind->setText(dissolve_found && !row->is_dissolve() ? QStringLiteral("Make Dissolve")
                                                          : QStringLiteral("Make Cut"));
     _plot->set_current(row != nullptr ? row->edit.start_frame : -1);
+    if (row != nullptr) {
+        _strip->show_edit(_review->results().meta.path, row->edit,
+                          _review->results().meta.duration_frames);
+        _strip->show();
+    }
+}
+
+void ReviewPanel::on_current_candidate()
+{
+    const QModelIndex current = _candidates->currentIndex();
+    if (!_review || !current.isValid()) return;
+    const auto& candidate = _review->candidates()[static_cast<std::size_t>(current.row())];
+    _plot->set_current(candidate.candidate.edit.start_frame);
+    _strip->show_edit(_review->results().meta.path, candidate.candidate.edit,
+                      _review->results().meta.duration_frames);
+    _strip->show();
+}
+
+void ReviewPanel::on_open_strip()
+{
+    _strip->show();
+}
+
+void ReviewPanel::on_step(int frames)
+{
+    const QModelIndex current = _table->currentIndex();
+    if (!_review || !current.isValid()) return;
+    try {
+        const std::size_t row = _review->step(static_cast<std::size_t>(current.row()), frames);
+        _model->refresh();
+        refresh();
+        select_row(row);
+        set_status(QStringLiteral("Edit moved to ") + qstr(_review->rows()[row].timecode) +
+                       QStringLiteral("."),
+                   nullptr);
+    } catch (const std::exception& error) {
+        set_status(QStringLiteral("✗  ") + QString::fromStdString(error.what()), RED);
+    }
+}
+
+void ReviewPanel::on_make_edit(std::size_t candidate)
+{
+    if (!_review || candidate >= _review->candidates().size()) return;
+    const std::size_t row = _review->make_edit(candidate);
+    _model->refresh();
+    refresh();
+    select_row(row);
+    _table->setFocus();
+    set_status(QStringLiteral("Edit made at ") + qstr(_review->rows()[row].timecode) +
+                   QStringLiteral("."),
+               nullptr);
 }
 
 void ReviewPanel::on_plot_clicked(std::int64_t frame)

@@ -17,14 +17,17 @@ class QThread;
 
 namespace raze::gui {
 
+class CandidateTableModel;
 class EditTable;
 class EditTableModel;
+class FrameStrip;
 class ScorePlot;
 
 // The card that follows a successful run: every edit with its pictures, for
-// the editor to check and correct, and "Export again" to write the AAF from
-// the corrected list. The run has written its AAF already; nothing here runs
-// unless the editor asks.
+// the editor to check and correct, the places worth a look where an edit was
+// most likely missed, the frames around the selected one, and "Export again"
+// to write the AAF from the corrected list. The run has written its AAF
+// already; nothing here runs unless the editor asks.
 class ReviewPanel : public QFrame {
     Q_OBJECT
 
@@ -50,8 +53,13 @@ private:
     void on_toggle_kind();
     void on_export();
     void on_current_row();
+    void on_current_candidate();
     void on_plot_clicked(std::int64_t frame);
+    void on_step(int frames);
+    void on_make_edit(std::size_t candidate);
+    void on_open_strip();
     void select_row(std::size_t row);
+    void refresh_candidates();
     void set_status(const QString& text, const char* colour);
 
     std::shared_ptr<pipeline::Review> _review;
@@ -61,6 +69,10 @@ private:
     QLabel* _sensitivity_value = nullptr;
     EditTableModel* _model = nullptr;
     EditTable* _table = nullptr;
+    FrameStrip* _strip = nullptr;
+    QLabel* _candidates_title = nullptr;
+    CandidateTableModel* _candidate_model = nullptr;
+    EditTable* _candidates = nullptr;
     QPushButton* _kind = nullptr;
     QLineEdit* _add_field = nullptr;
     QPushButton* _add = nullptr;

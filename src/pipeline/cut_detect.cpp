@@ -242,11 +242,21 @@ CutDetection detect_cuts(const std::string& video_path, double threshold,
     });
     _count_decoded_frames(run.frames_seen());
 
-    CutDetection found{edits_from_scenes(run.scene_list(), fps), run.frames_seen(),
-                       run.frames_seen(), false, video.ended_early()};
+    CutDetection found{edits_from_scenes(run.scene_list(), fps),
+                       run.frames_seen(),
+                       run.frames_seen(),
+                       false,
+                       video.ended_early(),
+                       {}};
     mark_split_fields(found.edits, run.record());
+    found.candidates = likely_misses(run.record().near_misses, found.edits, run.frames_seen(), fps);
     const auto grid = _grid_positions(times, video.time_base(), rate, grid_rate.value_or(rate));
     place_on_grid(found.edits, grid);
+    for (Candidate& candidate : found.candidates) {
+        std::vector<base::Edit> one{candidate.edit};
+        place_on_grid(one, grid);
+        candidate.edit = one.front();
+    }
     if (!grid.empty()) {
         found.frame_count = grid.back();
         found.placed_by_time = true;

@@ -9,6 +9,7 @@
 #include "base/config.h"
 #include "base/edit.h"
 #include "base/rational.h"
+#include "pipeline/candidates.h"
 
 // Finds the picture edits of a video, hard cuts and dissolves, with the scene
 // detector.
@@ -34,6 +35,8 @@ struct CutDetection {
     // The file's data ran out, or could not be read, before the picture's
     // end: what was decoded is all there is (a file cut short).
     bool ended_early = false;
+    // The places where it most likely missed an edit (likely_misses).
+    std::vector<Candidate> candidates;
 };
 
 // Positions count the frames decoded. When the frames do not come at the

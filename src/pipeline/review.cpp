@@ -35,7 +35,36 @@ bool covers(const base::Edit& edit, std::int64_t frame)
     return edit.start_frame <= frame && frame <= edit.end_frame;
 }
 
+bool overlaps(const base::Edit& a, const base::Edit& b)
+{
+    return a.start_frame <= b.end_frame && b.start_frame <= a.end_frame;
+}
+
+base::Edit shifted(base::Edit edit, std::int64_t frames)
+{
+    edit.start_frame += frames;
+    edit.end_frame += frames;
+    return edit;
+}
+
 }  // namespace
+
+std::vector<std::int64_t> strip_frames(const base::Edit& edit, std::int64_t frames)
+{
+    std::vector<std::int64_t> shown;
+    const auto add = [&](std::int64_t first, std::int64_t last) {
+        for (std::int64_t f = first; f <= last; ++f) {
+            if (f >= 0 && f < frames && (shown.empty() || f > shown.back())) shown.push_back(f);
+        }
+    };
+    if (edit.kind == "hard") {
+        add(edit.start_frame - 3, edit.start_frame + 2);
+    } else {
+        add(edit.start_frame - 2, edit.start_frame);
+        add(edit.end_frame - 1, edit.end_frame + 1);
+    }
+    return shown;
+}
 
 bool ReviewRow::changed_by_hand() const
 {
@@ -97,14 +126,11 @@ void Review::set_as_cut(std::size_t row, bool cut)
         throw InvalidValueError("Only an edit found as a dissolve can be made a cut and back.");
     }
     if (cut) {
-        as_cuts_.insert(r.detected->start_frame);
-        r.edit = as_cut(*r.detected);
+        corrected_[r.detected->start_frame] = as_cut(*r.detected);
     } else {
-        as_cuts_.erase(r.detected->start_frame);
-        r.edit = *r.detected;
+        corrected_.erase(r.detected->start_frame);
     }
-    r.timecode = timecode_of(r.edit.start_frame);
-    r.pictures = kept_pictures(r.edit);
+    rebuild();
 }
 
 std::int64_t Review::frame_of(std::string_view text) const
@@ -136,8 +162,8 @@ std::size_t Review::add_cut(std::int64_t frame)
             throw InvalidValueError("There is already an edit at " + row.timecode + ".");
         }
     }
-    Added added;
-    const auto frames = shown_frames(hard_cut(frame));
+    Added added{hard_cut(frame), true, {}};
+    const auto frames = shown_frames(added.edit);
     for (std::size_t i = 0; i < frames.size(); ++i) {
         added.pictures[i].frame = frames[i];
         added.pictures[i].shown = frames[i];
@@ -149,12 +175,59 @@ std::size_t Review::add_cut(std::int64_t frame)
         } catch (const Error&) {
         }
     }
-    added_[frame] = std::move(added);
+    return add(std::move(added));
+}
+
+std::size_t Review::add(Added added)
+{
+    const base::Edit edit = added.edit;
+    added_[edit.start_frame] = std::move(added);
     rebuild();
+    return row_of(edit, false);
+}
+
+std::size_t Review::row_of(const base::Edit& edit, bool detected) const
+{
     const auto row = std::find_if(rows_.begin(), rows_.end(), [&](const ReviewRow& r) {
-        return !r.detected && r.edit.start_frame == frame;
+        return r.detected.has_value() == detected && r.edit == edit;
     });
     return static_cast<std::size_t>(row - rows_.begin());
+}
+
+std::size_t Review::make_edit(std::size_t candidate)
+{
+    const base::Edit edit = candidates_.at(candidate).candidate.edit;
+    return add({edit, true, kept_pictures(edit)});
+}
+
+std::size_t Review::step(std::size_t row, std::int64_t frames)
+{
+    const ReviewRow& r = rows_.at(row);
+    const base::Edit moved = shifted(r.edit, frames);
+    if (moved.start_frame < 1 || moved.end_frame > results_.meta.duration_frames - 1) {
+        throw InvalidValueError("An edit goes between two frames of the picture.");
+    }
+    for (std::size_t other = 0; other < rows_.size(); ++other) {
+        if (other != row && overlaps(rows_[other].edit, moved)) {
+            throw InvalidValueError("The edit would reach the one at " + rows_[other].timecode +
+                                    ".");
+        }
+    }
+    if (r.detected) {
+        const base::Edit detected = *r.detected;
+        if (moved == detected) {
+            corrected_.erase(detected.start_frame);
+        } else {
+            corrected_[detected.start_frame] = moved;
+        }
+        rebuild();
+        return row_of(moved, true);
+    }
+    Added added = std::move(added_.at(r.edit.start_frame));
+    added_.erase(r.edit.start_frame);
+    added.edit = moved;
+    added.pictures = kept_pictures(moved);
+    return add(std::move(added));
 }
 
 std::vector<base::Edit> Review::corrected_edits() const
@@ -183,9 +256,8 @@ void Review::rebuild()
     for (const ScoredEdit& found : detected_) {
         ReviewRow row;
         row.detected = found.edit;
-        row.edit = as_cuts_.contains(found.edit.start_frame) && found.edit.kind != "hard"
-                       ? as_cut(found.edit)
-                       : found.edit;
+        const auto corrected = corrected_.find(found.edit.start_frame);
+        row.edit = corrected != corrected_.end() ? corrected->second : found.edit;
         row.included = !unticked_.contains(found.edit.start_frame);
         row.score = found.score;
         row.pictures = kept_pictures(row.edit);
@@ -194,11 +266,12 @@ void Review::rebuild()
     // A cut added by hand where the detector now finds an edit itself (at
     // another sensitivity) is that edit.
     for (const auto& [frame, added] : added_) {
-        const bool found = std::any_of(detected_.begin(), detected_.end(),
-                                       [&](const ScoredEdit& s) { return covers(s.edit, frame); });
+        const bool found =
+            std::any_of(detected_.begin(), detected_.end(),
+                        [&](const ScoredEdit& s) { return overlaps(s.edit, added.edit); });
         if (found) continue;
         ReviewRow row;
-        row.edit = hard_cut(frame);
+        row.edit = added.edit;
         row.included = added.included;
         row.pictures = added.pictures;
         rows_.push_back(std::move(row));
@@ -207,6 +280,19 @@ void Review::rebuild()
         return a.edit.start_frame < b.edit.start_frame;
     });
     for (ReviewRow& row : rows_) row.timecode = timecode_of(row.edit.start_frame);
+
+    // Candidates next to an edit of the list are that edit's own evidence.
+    candidates_.clear();
+    for (const Candidate& candidate : results_.candidates) {
+        const base::Edit around = {candidate.edit.start_frame - 1, candidate.edit.end_frame + 1,
+                                   candidate.edit.kind, std::nullopt};
+        const bool listed = std::any_of(rows_.begin(), rows_.end(), [&](const ReviewRow& r) {
+            return overlaps(r.edit, around) || (r.detected && overlaps(*r.detected, around));
+        });
+        if (listed) continue;
+        candidates_.push_back(
+            {candidate, timecode_of(candidate.edit.start_frame), kept_pictures(candidate.edit)});
+    }
 }
 
 std::string Review::timecode_of(std::int64_t frame) const

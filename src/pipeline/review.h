@@ -44,6 +44,20 @@ struct ReviewRow {
     bool changed_by_hand() const;
 };
 
+// A place where the detector most likely missed an edit, as the review
+// lists it under "Worth a look".
+struct CandidateRow {
+    Candidate candidate;
+    std::string timecode;                // record timecode of its first frame
+    std::array<RowPicture, 2> pictures;  // as ReviewRow::pictures for the edit it would be
+};
+
+// The frames a strip around `edit` shows, within a picture of `frames`
+// frames: for a cut the 3 before and the 3 after it; for a dissolve the 2
+// frames before it and its first, its last and the 2 after it (the
+// handles' ends).
+std::vector<std::int64_t> strip_frames(const base::Edit& edit, std::int64_t frames);
+
 class Review {
 public:
     // The request and the results of a run; `capture` as its pass left it,
@@ -77,6 +91,16 @@ public:
     // picture or on an edit already in the list.
     std::size_t add_cut(std::int64_t frame);
 
+    // The run's candidates that no edit of the list covers, strongest first.
+    const std::vector<CandidateRow>& candidates() const { return candidates_; }
+    // Makes candidate `candidate` an edit of the list, as one added by hand,
+    // and returns its row.
+    std::size_t make_edit(std::size_t candidate);
+    // Moves the edit of row `row` by `frames` (negative: earlier), as a
+    // correction by hand, and returns its row afterwards. InvalidValueError
+    // when it would leave the picture or reach the next edit.
+    std::size_t step(std::size_t row, std::int64_t frames);
+
     // The edits that an export writes: the ticked rows in picture order.
     std::vector<base::Edit> corrected_edits() const;
     int changed_by_hand() const;
@@ -87,9 +111,14 @@ public:
 
 private:
     struct Added {
+        base::Edit edit;
         bool included = true;
         std::array<RowPicture, 2> pictures;
     };
+
+    // Adds `added` to the list and returns its row.
+    std::size_t add(Added added);
+    std::size_t row_of(const base::Edit& edit, bool detected) const;
 
     void rebuild();
     std::string timecode_of(std::int64_t frame) const;
@@ -101,11 +130,14 @@ private:
     std::shared_ptr<const PassCapture> capture_;
     std::int64_t start_index_ = 0;  // the picture's first frame as a timecode frame index
     double sensitivity_ = 1.0;
-    std::vector<ScoredEdit> detected_;     // at sensitivity_
-    std::set<std::int64_t> unticked_;      // start frames of detected edits left out
-    std::set<std::int64_t> as_cuts_;       // start frames of detected dissolves made cuts
-    std::map<std::int64_t, Added> added_;  // cuts added by hand, by frame
+    std::vector<ScoredEdit> detected_;  // at sensitivity_
+    std::set<std::int64_t> unticked_;   // start frames of detected edits left out
+    // Detected edits written otherwise (a dissolve made a cut, an edit
+    // moved), by the start frame found.
+    std::map<std::int64_t, base::Edit> corrected_;
+    std::map<std::int64_t, Added> added_;  // edits added by hand, by start frame
     std::vector<ReviewRow> rows_;
+    std::vector<CandidateRow> candidates_;
 };
 
 }  // namespace raze::pipeline

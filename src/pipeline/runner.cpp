@@ -313,6 +313,7 @@ SpotResults run_pipeline(const SpotConfig& config, const ProgressFn& on_progress
     results.track_names = std::move(track_names);
     results.note = std::move(note);
     results.warnings = std::move(warnings);
+    results.candidates = std::move(found.candidates);
     record_written(results, files);
     return results;
 }

@@ -9,6 +9,7 @@
 #include "base/edit.h"
 #include "base/video_meta.h"
 #include "errors/errors.h"
+#include "pipeline/candidates.h"
 
 // The whole spotting job, from a video path to a written AAF, without a window.
 namespace raze::pipeline {
@@ -47,6 +48,9 @@ struct SpotResults {
     // For the user whatever else is shown: the picture ends before its file
     // says, so the guides may lack its end.
     std::vector<std::string> warnings;
+    // Where the detection most likely missed an edit, strongest first; never
+    // written.
+    std::vector<Candidate> candidates;
 };
 
 using CancelledError = raze::CancelledError;

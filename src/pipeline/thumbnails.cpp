@@ -164,22 +164,34 @@ std::optional<ThumbnailStore::Found> ThumbnailStore::find(std::int64_t frame) co
 
 Thumbnail decode_thumbnail(const std::string& video_path, std::int64_t frame)
 {
+    return std::move(decode_thumbnails(video_path, {frame}).front());
+}
+
+std::vector<Thumbnail> decode_thumbnails(const std::string& video_path,
+                                         const std::vector<std::int64_t>& frames)
+{
     scene_detect::FrameSource video(video_path);
-    if (!video.seek_to(frame)) {
-        throw InvalidValueError("The video has no frame " + std::to_string(frame) + ".");
-    }
-    _count_decoded_frames(1);
     scene_detect::Picture picture;
+    std::vector<Thumbnail> thumbnails;
     // The picture the pass analysed: an interlaced frame's later field.
     const scene_detect::FieldOrder order = video.field_order();
-    if (order == scene_detect::FieldOrder::progressive) {
-        video.scale_into(picture);
-    } else {
-        video.scale_into(picture, scene_detect::later_field(order));
+    bool decoding = false;
+    for (const std::int64_t frame : frames) {
+        const bool next = decoding && frame == video.frame_index() + 1 && video.next_frame() &&
+                          video.frame_index() == frame;
+        if (!next && !video.seek_to(frame)) {
+            throw InvalidValueError("The video has no frame " + std::to_string(frame) + ".");
+        }
+        decoding = true;
+        _count_decoded_frames(1);
+        if (order == scene_detect::FieldOrder::progressive) {
+            video.scale_into(picture);
+        } else {
+            video.scale_into(picture, scene_detect::later_field(order));
+        }
+        pack(picture, thumbnails.emplace_back());
     }
-    Thumbnail thumbnail;
-    pack(picture, thumbnail);
-    return thumbnail;
+    return thumbnails;
 }
 
 }  // namespace raze::pipeline

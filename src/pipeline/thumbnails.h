@@ -100,5 +100,9 @@ private:
 // pass's pictures. InvalidValueError when the video has no such frame;
 // IoError when it cannot be read.
 Thumbnail decode_thumbnail(const std::string& video_path, std::int64_t frame);
+// The same for `frames` (ascending), opening the video once: a frame right
+// after the one before is decoded on, without seeking again.
+std::vector<Thumbnail> decode_thumbnails(const std::string& video_path,
+                                         const std::vector<std::int64_t>& frames);
 
 }  // namespace raze::pipeline

@@ -231,6 +231,31 @@ double after_vetoes(Strengths p, const FrameScores& s, const DetectorOptions& op
     return p.strongest();
 }
 
+// Why frame scores `s` with rule strengths `p` came close to a cut, and how
+// strongly, when the cut rule did not call one at sensitivity 1 (`strength`,
+// after the vetoes): the first veto that took a strength of 1 or more away,
+// otherwise a rule met only at a higher sensitivity.
+std::optional<NearMiss> near_miss(std::int64_t frame, const Strengths& p, double strength,
+                                  const FrameScores& s, const DetectorOptions& options)
+{
+    if (strength >= 1.0) return std::nullopt;
+    const double before = p.strongest();
+    if (before < 1.0) {
+        if (strength <= 0.0) return std::nullopt;
+        return NearMiss{frame, frame, strength, NearMissKind::weaker};
+    }
+    NearMissKind why = NearMissKind::tones;
+    if (s.nearest_across < options.flash_similarity * s.luma) {
+        why = NearMissKind::flash;
+    } else if (s.concentration > options.max_concentration) {
+        why = NearMissKind::caption;
+    } else if (s.compensated < options.motion_veto_share * p.luma_level ||
+               s.film_compensated < options.motion_veto_share * p.film_level) {
+        why = NearMissKind::motion;
+    }
+    return NearMiss{frame, frame, before, why};
+}
+
 }  // namespace
 
 Transition cut_at(std::span<const FrameScores> scores, std::int64_t frame,
@@ -374,6 +399,9 @@ void CutFinder::judge(bool to_end, const CutEvents& events)
         const double strength = after_vetoes(p, s, options_);
         strengths_.push_back(strength);
         if (!candidate) continue;
+        if (const auto missed = near_miss(judged_, p, strength, s, options_)) {
+            near_misses_.push_back(*missed);
+        }
         if (strength >= 1.0) {
             cuts_.push_back(cut_at(scores_, judged_, options_));
             events.cut(judged_);

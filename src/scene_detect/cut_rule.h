@@ -134,6 +134,10 @@ public:
     // on the sensitivity, so a higher one finds every cut a lower one finds.
     const std::vector<double>& strengths() const { return strengths_; }
     const std::vector<Transition>& cuts() const { return cuts_; }
+    // The frames judged so far that some rule took for a cut at
+    // MAX_SENSITIVITY but that are no cut at 1: vetoed, or met only at a
+    // higher sensitivity.
+    const std::vector<NearMiss>& near_misses() const { return near_misses_; }
 
 private:
     const FrameFeatures& features(std::int64_t frame) const;
@@ -151,6 +155,7 @@ private:
     std::vector<double> strengths_;    // one per frame judged
     std::int64_t judged_ = 0;          // frames before this one have been judged
     std::vector<Transition> cuts_;
+    std::vector<NearMiss> near_misses_;
 };
 
 }  // namespace raze::scene_detect

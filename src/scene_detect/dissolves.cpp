@@ -194,7 +194,13 @@ void DissolveFinder::close()
         if (grow_left) lo = std::max(left_limit, lo - grow);
         if (grow_right) hi = std::min(right_limit, hi + grow);
     }
-    if (error > options_.max_fit_error) return;
+    if (error > options_.max_fit_error) {
+        if (error <= 2 * options_.max_fit_error) {
+            near_misses_.push_back(
+                {start, end, options_.max_fit_error / error, NearMissKind::ramp});
+        }
+        return;
+    }
     const double change = grid_distance(grid(start - 1), grid(end));
     if (change < options_.min_dissolve_change) return;
     // A dissolve moves in small even steps; a jump inside is a cut (unless it

@@ -33,6 +33,9 @@ public:
     void note_interruption(std::int64_t first, std::int64_t last);
     // The dissolves of all frames pushed, in time order.
     std::vector<Transition> finish();
+    // Dissolves whose ramp fitted nearly well enough (within twice
+    // max_fit_error), in time order.
+    const std::vector<NearMiss>& near_misses() const { return near_misses_; }
 
 private:
     std::size_t index(std::int64_t frame) const;
@@ -69,6 +72,7 @@ private:
     std::deque<std::int64_t> cuts_;  // hard cuts still inside the ring
     std::deque<std::pair<std::int64_t, std::int64_t>> interruptions_;  // flashes, likewise
     std::vector<Transition> found_;
+    std::vector<NearMiss> near_misses_;
     double last_error_ = 0.0;  // fit error of found_.back()
 };
 

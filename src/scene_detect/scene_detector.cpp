@@ -1,5 +1,7 @@
 #include "scene_detect/scene_detector.h"
 
+#include <algorithm>
+
 namespace raze::scene_detect {
 
 SceneDetector::SceneDetector(const DetectorOptions& options) : options_(options)
@@ -53,12 +55,17 @@ void SceneDetector::push(const FieldPair& frame)
 
 const SceneList& SceneDetector::finish()
 {
-    record_ = {options_, {}, {}, {}, {}};
+    record_ = {options_, {}, {}, {}, {}, {}};
     if (cuts_) {
         cuts_->judge(true, events());
         record_.frames = cuts_->scores();
         record_.strengths = cuts_->strengths();
         record_.dissolves = dissolves_->finish();
+        record_.near_misses = cuts_->near_misses();
+        const auto& ramps = dissolves_->near_misses();
+        record_.near_misses.insert(record_.near_misses.end(), ramps.begin(), ramps.end());
+        std::stable_sort(record_.near_misses.begin(), record_.near_misses.end(),
+                         [](const NearMiss& a, const NearMiss& b) { return a.first < b.first; });
     }
     if (!earlier_field_behind_.empty()) {
         earlier_field_behind_.resize(static_cast<std::size_t>(frames_), false);

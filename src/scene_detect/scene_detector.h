@@ -29,6 +29,9 @@ struct DetectionRecord {
     std::vector<FrameScores> frames;
     std::vector<double> strengths;  // CutFinder::strengths
     std::vector<Transition> dissolves;
+    // Cuts and dissolves that came close (CutFinder::near_misses,
+    // DissolveFinder::near_misses), by first frame.
+    std::vector<NearMiss> near_misses;
     // Per frame of a pass that met interlaced frames, whether the frame's
     // earlier field still shows the frame before (earlier_field_behind);
     // empty when every frame was progressive.

@@ -18,6 +18,27 @@ struct Transition {
     friend bool operator==(const Transition&, const Transition&) = default;
 };
 
+// Evidence that came close to an edit without reaching it, kept so that an
+// editor can look at the places most likely missed.
+enum class NearMissKind {
+    weaker,   // a cut rule met at a sensitivity above 1, not at 1
+    flash,    // a cut vetoed: the frames around it look alike (a flash)
+    caption,  // a cut vetoed: the change lies in a quarter of the picture
+    motion,   // a cut vetoed: moving blocks of the frame before explain it
+    tones,    // a cut vetoed: the tones come back (a whip pan's blur)
+    ramp,     // a dissolve whose ramp fitted nearly well enough
+};
+
+// Frames [first, last) as a Transition gives them; `strength` is how many
+// times the evidence holds what the rule asks (below 1 for weaker and ramp,
+// the strength before the veto for a vetoed cut).
+struct NearMiss {
+    std::int64_t first = 0;
+    std::int64_t last = 0;
+    double strength = 0.0;
+    NearMissKind why = NearMissKind::weaker;
+};
+
 // True for a frame (by FrameFeatures::lit) with nothing visible: no colour
 // channel lit anywhere but in a small window, not merely dark on average
 // (letterbox bars are not black frames) and not merely low in luma (navy and

@@ -1,12 +1,16 @@
 // Opens the styled main window, drops a small generated video on it, runs the
 // export and saves pictures along the way:
 //   gui_screenshot <folder>         the window: idle.png, dragging.png,
-//                                   before-run.png, after-run.png and
-//                                   review.png (the edit list with one edit
-//                                   left out and one added, written again)
-//   gui_screenshot <folder> <name>  the whole screen after the run: <name>.png;
-//                                   fails when the action button or the
-//                                   outcome is not in view
+//                                   before-run.png, after-run.png,
+//                                   strip.png (the frames around the dissolve),
+//                                   candidates.png (a place worth a look
+//                                   selected) and review.png (the edit list
+//                                   with one edit left out and one added,
+//                                   written again)
+//   gui_screenshot <folder> <name>  the whole screen after the run: <name>.png,
+//                                   <name>-strip.png and <name>-candidates.png;
+//                                   fails when the action button, the outcome
+//                                   or a button of the review is not in view
 // Everything goes through what a user can reach: a drop and the action button.
 #include <cstdio>
 #include <string>
@@ -27,8 +31,10 @@
 
 #include "base/config.h"
 #include "gui/edit_table.h"
+#include "gui/frame_strip.h"
 #include "gui/main_window.h"
 #include "gui/qt_text.h"
+#include "gui/review_panel.h"
 #include "gui/style.h"
 #include "test_support.h"
 
@@ -83,12 +89,13 @@ int main(int argc, char** argv)
 
     raze::test::TempDir dir;
     const std::string video = (dir / "Reel 1.mov").string();
-    // Four shots joined by cuts and a dissolve.
+    // Four shots joined by cuts and a dissolve; the first has a jump cut
+    // that the detector rules out, so it is worth a look.
     raze::test::run_ffmpeg(
         {"-f",
          "lavfi",
          "-i",
-         "testsrc=size=320x240:rate=24:duration=2",
+         "testsrc=size=320x240:rate=24:duration=2.3",
          "-f",
          "lavfi",
          "-i",
@@ -102,7 +109,8 @@ int main(int argc, char** argv)
          "-i",
          "testsrc2=size=320x240:rate=24:duration=2",
          "-filter_complex",
-         "[0][1]concat=n=2:v=1,settb=1/24[ab];[2]settb=1/24[c];"
+         "[0]select='not(between(n,24,30))',setpts=N/24/TB[j];[j][1]concat=n=2:v=1,settb=1/"
+         "24[ab];[2]settb=1/24[c];"
          "[ab][c]xfade=transition=fade:duration=0.5:offset=3.5[abc];[abc][3]concat=n=2:v=1[v]",
          "-map",
          "[v]",
@@ -144,6 +152,43 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "the run did not end within two minutes\n");
         return 1;
     }
+    // The frames around the dissolve, then the first place worth a look.
+    const auto grab = [&](const char* name) {
+        if (pictures) return save(window, folder, name);
+        QTest::qWait(200);
+        return save(window.screen()->grabWindow(0),
+                    folder + "/" + screen_name + "-" + QString::fromLatin1(name));
+    };
+    auto* review = window.findChild<raze::gui::ReviewPanel*>();
+    auto* strip = window.findChild<raze::gui::FrameStrip*>();
+    raze::gui::EditTable* edits = nullptr;
+    raze::gui::EditTable* worth = nullptr;
+    for (auto* table : window.findChildren<raze::gui::EditTable*>()) {
+        (table->accessibleName() == "Worth a look" ? worth : edits) = table;
+    }
+    if (review == nullptr || strip == nullptr || edits == nullptr || worth == nullptr) return 1;
+    for (int row = 0; row < edits->model()->rowCount(); ++row) {
+        const auto kind = edits->model()->index(row, raze::gui::EditTableModel::KIND);
+        if (kind.data().toString().startsWith("Dissolve")) edits->setCurrentIndex(kind);
+    }
+    QTest::keyClick(edits, Qt::Key_Return);
+    QDeadlineTimer decoded(30000);
+    while (!strip->loaded() && !decoded.hasExpired()) QTest::qWait(20);
+    if (!strip->loaded() || !grab("strip.png")) return 1;
+    if (worth->model()->rowCount() == 0) {
+        std::fprintf(stderr, "nothing is listed as worth a look\n");
+        return 1;
+    }
+    worth->setFocus();
+    worth->setCurrentIndex(worth->model()->index(0, raze::gui::CandidateTableModel::TIMECODE));
+    if (!grab("candidates.png")) return 1;
+    bool review_in_view = true;
+    for (auto* button : review->findChildren<QPushButton*>()) {
+        if (button->isVisibleTo(review)) review_in_view = in_view(button) && review_in_view;
+    }
+    edits->setFocus();
+    edits->setCurrentIndex(edits->model()->index(0, raze::gui::EditTableModel::TIMECODE));
+
     if (pictures) {
         if (!save(window, folder, "after-run.png")) return 1;
         // The editor leaves the second edit out, adds one and writes again.
@@ -179,7 +224,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "the run did not succeed\n");
         return 1;
     }
-    const bool seen = in_view(go) && in_view(outcome);
+    const bool seen = in_view(go) && in_view(outcome) && review_in_view;
     const QPixmap screen = window.screen()->grabWindow(0);
     return save(screen, folder + "/" + screen_name + ".png") && seen ? 0 : 1;
 }

@@ -7,6 +7,7 @@
 #include <QSlider>
 
 #include "gui/edit_table.h"
+#include "gui/frame_strip.h"
 #include "gui/review_panel.h"
 #include "pipeline/cut_detect_internal.h"
 #include "window_fixture.h"
@@ -37,6 +38,21 @@ QString make_false_and_missed_edit_video(const test::TempDir& dir)
     return QString::fromStdString(path);
 }
 
+// 7 s at 25 fps: a test pattern with a jump cut at frame 50 (frames 50 to 56
+// of the pattern taken out), which the detector rules out as a caption since
+// little but the pattern's counter text changes, then a cut to colour bars at
+// frame 118.
+QString make_vetoed_jump_cut_video(const test::TempDir& dir)
+{
+    const std::string path = (dir / "jump.mp4").string();
+    test::run_ffmpeg(
+        {"-f", "lavfi", "-i", "testsrc2=s=320x180:r=25:d=5", "-f", "lavfi", "-i",
+         "smptebars=s=320x180:r=25:d=2", "-filter_complex",
+         "[0]select='not(between(n,50,56))',setpts=N/25/TB[a];[a][1]concat=n=2:v=1:a=0", "-c:v",
+         "libx264", "-pix_fmt", "yuv420p", path});
+    return QString::fromStdString(path);
+}
+
 class WindowReviewTest : public MainWindowTest {
 protected:
     ReviewPanel* panel() { return window->findChild<ReviewPanel*>(); }
@@ -47,6 +63,19 @@ protected:
             if (field->accessibleName() == "Frame or timecode of a missed edit") return field;
         }
         return nullptr;
+    }
+    EditTable* candidates()
+    {
+        for (auto* found : panel()->findChildren<EditTable*>()) {
+            if (found->accessibleName() == "Worth a look") return found;
+        }
+        return nullptr;
+    }
+    FrameStrip* strip() { return panel()->findChild<FrameStrip*>(); }
+    void export_again()
+    {
+        QTest::mouseClick(button("Export Again"), Qt::LeftButton);
+        ASSERT_TRUE(wait_until([this] { return panel()->isEnabled(); }, 60000));
     }
     QLabel* review_status()
     {
@@ -107,6 +136,64 @@ TEST_F(WindowReviewTest, AFalseAndAMissedEditAreCorrectedAndWrittenAgain)
     ASSERT_TRUE(wait_for_outcome());
     EXPECT_EQ(test::edits_in_aaf(output.toStdString(), 1920), found);
     EXPECT_EQ(table()->model()->rowCount(), 2);
+}
+
+TEST_F(WindowReviewTest, AVetoedJumpCutIsWorthALookAndOneClickMakesItAnEdit)
+{
+    test::TempDir dir;
+    set_video(make_vetoed_jump_cut_video(dir));
+    check(0)->setChecked(true);
+    check(2)->setChecked(false);
+    const QString output = QString::fromStdString((dir / "jump.aaf").string());
+    out_edit()->setText(output);
+    click_go();
+    ASSERT_TRUE(wait_for_outcome());
+    ASSERT_EQ(test::edits_in_aaf(output.toStdString(), 1920), std::vector<Edit>{cut(118)})
+        << "the detector no longer rules out this clip's jump cut";
+
+    // The jump cut heads the places worth a look, with its pictures and why.
+    ASSERT_GE(candidates()->model()->rowCount(), 1);
+    const auto* model = candidates()->model();
+    EXPECT_EQ(model->index(0, CandidateTableModel::TIMECODE).data().toString(), "01:00:02:00");
+    EXPECT_EQ(model->index(0, CandidateTableModel::WHY).data().toString(),
+              "A cut, ruled out as a caption or logo");
+    EXPECT_FALSE(model->index(0, CandidateTableModel::AFTER).data(Qt::DecorationRole).isNull());
+
+    // Selecting it shows the frames around it, decoded in the background.
+    candidates()->setFocus();
+    candidates()->setCurrentIndex(model->index(0, CandidateTableModel::TIMECODE));
+    ASSERT_TRUE(wait_until([this] { return strip()->loaded(); }, 30000));
+    EXPECT_EQ(strip()->frames(), (std::vector<std::int64_t>{47, 48, 49, 50, 51, 52}));
+
+    auto* make = qobject_cast<QPushButton*>(
+        candidates()->indexWidget(model->index(0, CandidateTableModel::ACTION)));
+    ASSERT_NE(make, nullptr);
+    EXPECT_EQ(make->text(), "Make it an edit");
+    QTest::mouseClick(make, Qt::LeftButton);
+    ASSERT_EQ(table()->model()->rowCount(), 2);
+    EXPECT_EQ(table()->currentIndex().row(), 0);
+    EXPECT_EQ(table()->model()->index(0, EditTableModel::KIND).data().toString(), "Cut · added");
+    EXPECT_EQ(candidates()->model()->rowCount(), 0);
+    export_again();
+    EXPECT_EQ(test::edits_in_aaf(output.toStdString(), 1920),
+              (std::vector<Edit>{cut(50), cut(118)}));
+
+    // Right moves the new cut a frame later, Left the found cut a frame
+    // earlier: both written so, both changed by hand.
+    QTest::keyClick(table(), Qt::Key_Right);
+    EXPECT_EQ(panel()->review()->rows()[0].edit, cut(51));
+    QTest::keyClick(table(), Qt::Key_Down);
+    QTest::keyClick(table(), Qt::Key_Left);
+    EXPECT_EQ(panel()->review()->rows()[1].edit, cut(117));
+    EXPECT_EQ(table()->currentIndex().row(), 1);
+    EXPECT_EQ(table()->model()->index(1, EditTableModel::KIND).data().toString(), "Cut · moved");
+    QTest::keyClick(table(), Qt::Key_Return);
+    EXPECT_TRUE(strip()->isVisible());
+    EXPECT_EQ(strip()->edit(), cut(117));
+    export_again();
+    EXPECT_TRUE(review_status()->text().contains("2 changed by hand"));
+    EXPECT_EQ(test::edits_in_aaf(output.toStdString(), 1920),
+              (std::vector<Edit>{cut(51), cut(117)}));
 }
 
 TEST_F(WindowReviewTest, TheSensitivityFindsTheListAgainWithoutDecoding)
