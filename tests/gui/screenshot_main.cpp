@@ -89,13 +89,14 @@ int main(int argc, char** argv)
 
     raze::test::TempDir dir;
     const std::string video = (dir / "Reel 1.mov").string();
-    // Four shots joined by cuts and a dissolve; the first has a jump cut
-    // that the detector rules out, so it is worth a look.
+    // Four shots joined by cuts and a dissolve; the first has a jump cut of
+    // three frames, too small for the detector at its sensitivity, so it is
+    // worth a look.
     raze::test::run_ffmpeg(
         {"-f",
          "lavfi",
          "-i",
-         "testsrc=size=320x240:rate=24:duration=2.3",
+         "testsrc2=size=320x240:rate=24:duration=2.3",
          "-f",
          "lavfi",
          "-i",
@@ -109,7 +110,7 @@ int main(int argc, char** argv)
          "-i",
          "testsrc2=size=320x240:rate=24:duration=2",
          "-filter_complex",
-         "[0]select='not(between(n,24,30))',setpts=N/24/TB[j];[j][1]concat=n=2:v=1,settb=1/"
+         "[0]select='not(between(n,24,26))',setpts=N/24/TB[j];[j][1]concat=n=2:v=1,settb=1/"
          "24[ab];[2]settb=1/24[c];"
          "[ab][c]xfade=transition=fade:duration=0.5:offset=3.5[abc];[abc][3]concat=n=2:v=1[v]",
          "-map",
