@@ -239,14 +239,16 @@ double after_vetoes(Strengths p, const FrameScores& s, const DetectorOptions& op
 
 // Why frame scores `s` with rule strengths `p` came close to a cut, and how
 // strongly, when the cut rule did not call one at sensitivity 1 (`strength`,
-// after the vetoes): the first veto that took a strength of 1 or more away,
-// otherwise a rule met only at a higher sensitivity.
+// after the vetoes): the first veto that took strength away, with the
+// strength before it (a rule met at a higher sensitivity and vetoed there
+// counts as strongly as the rule was met), otherwise a rule met only at a
+// higher sensitivity.
 std::optional<NearMiss> near_miss(std::int64_t frame, const Strengths& p, double strength,
                                   const FrameScores& s, const DetectorOptions& options)
 {
     if (strength >= 1.0) return std::nullopt;
     const double before = p.strongest();
-    if (before < 1.0) {
+    if (strength >= before) {
         if (strength <= 0.0) return std::nullopt;
         return NearMiss{frame, frame, strength, NearMissKind::weaker};
     }
