@@ -49,6 +49,13 @@ private:
     void step(std::int64_t u);
     double progress(const std::vector<float>& a, const std::vector<float>& b, std::int64_t i) const;
     void close();
+    struct Fit {
+        std::int64_t start = 0;
+        std::int64_t end = 0;
+        double error = 0.0;
+    };
+    Fit widening_fit(std::int64_t lo, std::int64_t hi, std::int64_t left_limit,
+                     std::int64_t right_limit, std::int64_t centre) const;
     void note_way_into_black(std::int64_t from);
     using MiddleTest = bool (*)(const Plane& middle, const Plane& from, const Plane& to,
                                 const DetectorOptions& options);
