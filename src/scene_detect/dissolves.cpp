@@ -94,8 +94,13 @@ int DissolveFinder::heart(std::int64_t u) const
         if (miss > options_.max_midpoint_miss * change) continue;
         const double left = grid_distance(grid(u - 2 * k), before);
         const double right = grid_distance(after, grid(u + 2 * k));
+        // Both sides may move (pans, zooms, footage) as long as the span
+        // changes clearly more than their motion does: steady motion over 2k
+        // frames changes at most as much as over k frames before and after.
         const bool steady = std::max(left, right) <= options_.max_side_drift * change ||
                             (std::min(left, right) <= options_.max_one_side_drift * change &&
+                             miss <= options_.max_one_side_miss * change) ||
+                            (left + right <= options_.max_sides_drift * change &&
                              miss <= options_.max_one_side_miss * change);
         if (!steady) continue;
         double step = 0.0;
