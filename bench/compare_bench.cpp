@@ -5,10 +5,11 @@
 // source and options, in the same run. The goal: the comparison takes no more
 // than 1.1 times the decoding.
 //
-//   bench_compare [minutes [rounds]]   (OLD's length, default 10; rounds, default 1)
+//   bench_compare [minutes [rounds [folder]]]
 //
-// The versions are kept under the build folder (compare_bench/), made once
-// per length.
+// OLD's length defaults to 10 minutes and rounds to 1. The versions are made
+// once per length and kept in the folder (by default compare_bench/ under the
+// build folder); making a long pair takes a while, so it can live elsewhere.
 
 #include <algorithm>
 #include <array>
@@ -38,7 +39,7 @@ void ffmpeg(std::vector<std::string> args, const fs::path& out)
 {
     const fs::path part = out.string() + ".part.mp4";
     args.insert(args.begin(), {"-y", "-v", "error"});
-    args.insert(args.end(), {"-c:v", "libx264", "-preset", "veryfast", "-crf", "20", "-pix_fmt",
+    args.insert(args.end(), {"-c:v", "libx264", "-preset", "ultrafast", "-crf", "20", "-pix_fmt",
                              "yuv420p", "-timecode", "01:00:00:00", part.string()});
     if (!raze::platform_utils::run_captured("ffmpeg", args).succeeded()) {
         throw std::runtime_error("ffmpeg could not make " + out.string());
@@ -156,7 +157,8 @@ int main(int argc, char** argv)
     const int minutes = argc > 1 ? std::stoi(argv[1]) : 10;
     const int rounds = argc > 2 ? std::stoi(argv[2]) : 1;
     try {
-        const fs::path folder = fs::path(RAZE_BINARY_DIR) / "compare_bench";
+        const fs::path folder =
+            argc > 3 ? fs::path(argv[3]) : fs::path(RAZE_BINARY_DIR) / "compare_bench";
         fs::create_directories(folder);
         const fs::path old_path = folder / fmt::format("old_{}min.mp4", minutes);
         const fs::path new_path = folder / fmt::format("new_{}min.mp4", minutes);

@@ -83,7 +83,11 @@ protected:
                        std::to_string(i) + "];";
         }
         for (std::size_t i = 0; i < SHOTS.size(); ++i) filters += "[s" + std::to_string(i) + "]";
-        filters += "concat=n=" + std::to_string(SHOTS.size()) + ":v=1:a=0";
+        // Numbered again after the concatenation: the rotated sources leave
+        // their last frame without a duration, and the muxer would drop the
+        // frame after it as one of the same time, shifting every later shot.
+        filters += "concat=n=" + std::to_string(SHOTS.size()) + ":v=1:a=0,setpts=N/" +
+                   std::to_string(RATE) + "/TB";
         args.insert(args.end(), {"-filter_complex", filters, "-c:v", "libx264", "-qp", "0",
                                  "-preset", "ultrafast", reel().string()});
         test::run_ffmpeg(args);
