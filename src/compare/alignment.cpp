@@ -33,26 +33,29 @@ std::vector<Match> nearest(const Fingerprint& print, const Fingerprints& among, 
     return found;
 }
 
-// Every NEW frame's nearest OLD frames, searched in full: a few dozen bytes
-// per pair, so an hour against an hour costs under a minute, a small part of
-// decoding them.
+// The nearest OLD frames of the NEW frames `seeds`, searched in full: a few
+// dozen bytes per pair, and only a frame in every seed_every (and at NEW's
+// cuts), so an hour against an hour costs seconds, a small part of decoding
+// them.
 std::vector<std::vector<Match>> nearest_matches(const Fingerprints& old_prints,
                                                 const Fingerprints& new_prints,
+                                                const std::vector<std::int64_t>& seeds,
                                                 const AlignOptions& options)
 {
-    std::vector<std::vector<Match>> found(new_prints.size());
+    std::vector<std::vector<Match>> found(seeds.size());
     const auto search = [&](std::size_t from, std::size_t to) {
-        for (std::size_t n = from; n < to; ++n) {
-            found[n] = nearest(new_prints[n], old_prints, options.candidates);
+        for (std::size_t k = from; k < to; ++k) {
+            found[k] = nearest(new_prints[static_cast<std::size_t>(seeds[k])], old_prints,
+                               options.candidates);
         }
     };
     const std::size_t parts = static_cast<std::size_t>(std::max(1, options.threads));
     std::vector<std::jthread> workers;
     for (std::size_t part = 1; part < parts; ++part) {
-        workers.emplace_back(search, new_prints.size() * part / parts,
-                             new_prints.size() * (part + 1) / parts);
+        workers.emplace_back(search, seeds.size() * part / parts,
+                             seeds.size() * (part + 1) / parts);
     }
-    search(0, new_prints.size() / parts);
+    search(0, seeds.size() / parts);
     return found;
 }
 
@@ -67,6 +70,35 @@ std::vector<std::int64_t> steps_into(const PictureCells& picture)
         }
     }
     return steps;
+}
+
+// The frames that open a shot, from the steps into every frame: a step that
+// stands out, well above coding noise, and well above the steps around it,
+// which fast motion keeps high too. Steps in the cells' own means, not in
+// fingerprints: a fingerprint stretches a flat picture's small differences
+// (fine texture, a fade) into a pattern, so a texture would seem to cut at
+// every frame.
+std::vector<std::int64_t> cuts_in(const std::vector<std::int64_t>& steps,
+                                  const AlignOptions& options)
+{
+    constexpr std::size_t AROUND = 3;
+    const std::int64_t least = std::int64_t{options.cut_least_level} * 257 * CELLS;
+    std::vector<std::int64_t> cuts;
+    std::vector<std::int64_t> around;
+    for (std::size_t i = 1; i < steps.size(); ++i) {
+        if (steps[i] < least) continue;
+        around.clear();
+        for (std::size_t j = i > AROUND ? i - AROUND : 1; j <= i + AROUND && j < steps.size();
+             ++j) {
+            if (j != i) around.push_back(steps[j]);
+        }
+        const auto middle = around.begin() + static_cast<std::ptrdiff_t>(around.size() / 2);
+        std::nth_element(around.begin(), middle, around.end());
+        if (around.empty() || steps[i] * 100 > *middle * options.cut_step_percent) {
+            cuts.push_back(static_cast<std::int64_t>(i));
+        }
+    }
+    return cuts;
 }
 
 // A candidate run: NEW frames [start, end) showing OLD frames [start +
@@ -111,19 +143,35 @@ private:
                frame_distance(n, offset) <= options_.run_reach;
     }
 
-    // Runs started from each NEW frame's nearest OLD frames and grown both
-    // ways along their offset; one run per stretch of an offset. A frame
-    // that enough runs cover already starts none: in a long still (black),
-    // every frame's nearest matches lie on offsets of their own.
+    // Runs started from the nearest OLD frames of every seed_every-th NEW
+    // frame and of every frame that opens a shot of NEW, and grown both ways
+    // along their offset; one run per stretch of an offset. So every run as
+    // long as seed_every, or opening at a cut, is found. A frame that enough
+    // runs cover already starts none: in a long still (black), every frame's
+    // nearest matches lie on offsets of their own.
     void find_runs()
     {
-        const auto matches = nearest_matches(old_, new_, options_);
+        std::vector<bool> seeded(new_.size(), false);
+        for (std::size_t n = 0; n < seeded.size();
+             n += static_cast<std::size_t>(std::max(1, options_.seed_every))) {
+            seeded[n] = true;
+        }
+        for (const std::int64_t cut : cuts_in(new_steps_, options_)) {
+            seeded[static_cast<std::size_t>(cut)] = true;
+        }
+        std::vector<std::int64_t> seeds;
+        for (std::size_t n = 0; n < seeded.size(); ++n) {
+            if (seeded[n]) seeds.push_back(static_cast<std::int64_t>(n));
+        }
+        const auto matches = nearest_matches(old_, new_, seeds, options_);
         std::unordered_map<std::int64_t, std::int64_t> grown_to;  // offset: end of its last run
         std::vector<int> covering(new_.size() + 1, 0);  // differences: +1 at start, -1 at end
         int covered = 0;
+        std::size_t next_seed = 0;
         for (std::int64_t n = 0; n < size(); ++n) {
             covered += covering[static_cast<std::size_t>(n)];
-            for (const Match& match : matches[static_cast<std::size_t>(n)]) {
+            if (next_seed == seeds.size() || seeds[next_seed] != n) continue;
+            for (const Match& match : matches[next_seed++]) {
                 if (covered >= options_.runs_per_frame) break;
                 const std::int64_t offset = match.old_frame - n;
                 const auto last = grown_to.find(offset);
@@ -356,30 +404,7 @@ Alignment align(const PictureCells& old_picture, const PictureCells& new_picture
 
 std::vector<std::int64_t> hard_cuts(const PictureCells& picture, const AlignOptions& options)
 {
-    // Steps in the cells' own means, not in fingerprints: a fingerprint
-    // stretches a flat picture's small differences (fine texture, a fade)
-    // into a pattern, so a texture would seem to cut at every frame.
-    const std::vector<std::int64_t> steps = steps_into(picture);
-    // A cut is a step that stands out: well above coding noise, and well
-    // above the steps around it, which fast motion keeps high too.
-    constexpr std::size_t AROUND = 3;
-    const std::int64_t least = std::int64_t{options.cut_least_level} * 257 * CELLS;
-    std::vector<std::int64_t> cuts;
-    std::vector<std::int64_t> around;
-    for (std::size_t i = 1; i < steps.size(); ++i) {
-        if (steps[i] < least) continue;
-        around.clear();
-        for (std::size_t j = i > AROUND ? i - AROUND : 1; j <= i + AROUND && j < steps.size();
-             ++j) {
-            if (j != i) around.push_back(steps[j]);
-        }
-        const auto middle = around.begin() + static_cast<std::ptrdiff_t>(around.size() / 2);
-        std::nth_element(around.begin(), middle, around.end());
-        if (around.empty() || steps[i] * 100 > *middle * options.cut_step_percent) {
-            cuts.push_back(static_cast<std::int64_t>(i));
-        }
-    }
-    return cuts;
+    return cuts_in(steps_into(picture), options);
 }
 
 }  // namespace raze::compare

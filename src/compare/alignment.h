@@ -60,7 +60,10 @@ struct AlignOptions {
     // Re-used material shorter than this is called new: new frames that
     // extend a slow shot look like the nearest frame OLD has of it.
     int shortest_run = 5;
-    int candidates = 4;       // nearest OLD frames per NEW frame that start a run
+    // Runs start from the nearest OLD frames (this many) of one NEW frame
+    // in every seed_every and of the frames that open NEW's shots.
+    int seed_every = 8;
+    int candidates = 8;       // nearest OLD frames per NEW frame that start a run
     int runs_per_frame = 16;  // no more runs start at a frame that this many cover
     // Overlays: cells whose median difference between matched frames exceeds
     // overlay_level (a burnt-in window, a watermark in one picture only) are
