@@ -13,9 +13,7 @@
 
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <cstdint>
-#include <ctime>
 #include <filesystem>
 #include <iostream>
 #include <string>
@@ -24,6 +22,7 @@
 
 #include <fmt/core.h>
 
+#include "bench_timing.h"
 #include "pipeline/compare_runner.h"
 #include "platform_utils/process.h"
 #include "scene_detect/frame_source.h"
@@ -31,6 +30,8 @@
 namespace {
 
 namespace fs = std::filesystem;
+using raze::bench::timed;
+using raze::bench::Timing;
 constexpr int RATE = 24;
 
 // Made under another name first, so that an interrupted run leaves no
@@ -115,24 +116,6 @@ void make_new(const fs::path& old_path, const fs::path& out, int minutes)
             fmt::format("gradients=s=480x270:r={}:d=6:speed=0.05", RATE), "-filter_complex",
             filters},
            out);
-}
-
-double seconds_since(std::chrono::steady_clock::time_point begin)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-}
-
-struct Timing {
-    double wall = 0.0;
-    double cpu = 0.0;
-};
-
-template <typename Run> Timing timed(Run run)
-{
-    const auto wall = std::chrono::steady_clock::now();
-    const std::clock_t cpu = std::clock();
-    run();
-    return {seconds_since(wall), static_cast<double>(std::clock() - cpu) / CLOCKS_PER_SEC};
 }
 
 // Both pictures decoded at once, one thread each, every frame and nothing else.
