@@ -247,11 +247,12 @@ TEST_F(CompareFixture, EditsOfOneReelAreFoundToTheFrame)
          {whole(0), whole(1), whole(6), whole(2), whole(3), trimmed(4, 6, 6), whole(5)},
          {"new"}},
         // The held frame lies at 12 to 21 of shot 3: NEW's shot starts in the
-        // hold, and a second piece ends in it.
+        // hold, and a second piece ends in it. Moving that second piece keeps
+        // most frames in OLD's order, so it is the one moved.
         {"held frame",
          {whole(0), whole(1), whole(2), trimmed(3, 15, 0), trimmed(4, 6, 6), trimmed(3, 0, 12),
           whole(5)},
-         {"moved, head trimmed by 15 frames", "unchanged"}},
+         {"head trimmed by 15 frames", "moved, tail trimmed by 12 frames"}},
         {"extended shot",
          {whole(0), whole(1), whole(2), whole(3), trimmed(4, 2, 0), whole(5)},
          {"unchanged", "new, extends the segment after", "new, extends the segment before"}},
