@@ -1,6 +1,8 @@
 #include "gui/compare_window.h"
 
 #include <exception>
+#include <functional>
+#include <string>
 #include <utility>
 
 #include <QCloseEvent>
@@ -42,8 +44,7 @@ void CompareWorker::cancel()
 
 void CompareWorker::run()
 {
-    // Nothing may escape run(): the window must learn every outcome.
-    try {
+    const auto failure = failure_of([this] {
         auto results = pipeline::run_compare(
             _config,
             [this](const std::string& label, int percent) {
@@ -51,13 +52,8 @@ void CompareWorker::run()
             },
             [this] { return _cancel.load(); });
         emit completed(results);
-    } catch (const CancelledError&) {
-        emit failed(QString::fromLatin1(CANCELLED_MESSAGE));
-    } catch (const std::exception& error) {
-        emit failed(QString::fromStdString(error.what()));
-    } catch (...) {
-        emit failed(QString());
-    }
+    });
+    if (failure) emit failed(*failure);
 }
 
 CompareWindow::CompareWindow(const QString& old_path, const QString& new_path, bool timecode_track,
@@ -165,30 +161,31 @@ QString CompareWindow::suggested_path(const QString& ending) const
 
 void CompareWindow::save_edl()
 {
-    if (!_results) return;
-    const QString path = _dialogs.save_file(this, QStringLiteral("Save EDL"),
-                                            suggested_path(QStringLiteral("_changes.edl")),
-                                            QStringLiteral("EDL Files (*.edl)"));
-    if (path.isEmpty()) return;
-    try {
-        exports::write_change_edl(path.toStdString(), _results->old_meta, _results->new_meta,
+    save(QStringLiteral("EDL"), [this](const std::string& path) {
+        exports::write_change_edl(path, _results->old_meta, _results->new_meta,
                                   _results->alignment.segments);
-        set_status(QString::fromUtf8("✓  EDL written to\n") + path, GREEN_OK);
-    } catch (const std::exception& error) {
-        set_status(QString::fromUtf8("✗  Failed: ") + QString::fromStdString(error.what()), RED);
-    }
+    });
 }
 
 void CompareWindow::save_aaf()
 {
+    save(QStringLiteral("AAF"), [this](const std::string& path) {
+        pipeline::write_changes_aaf(path, *_results, _config.timecode_track);
+    });
+}
+
+void CompareWindow::save(const QString& kind, const std::function<void(const std::string&)>& write)
+{
     if (!_results) return;
-    const QString path = _dialogs.save_file(this, QStringLiteral("Save AAF"),
-                                            suggested_path(QStringLiteral("_changes.aaf")),
-                                            QStringLiteral("AAF Files (*.aaf)"));
+    const QString ending = QStringLiteral(".") + kind.toLower();
+    const QString path = _dialogs.save_file(
+        this, QStringLiteral("Save ") + kind, suggested_path(QStringLiteral("_changes") + ending),
+        kind + QStringLiteral(" Files (*") + ending + QStringLiteral(")"));
     if (path.isEmpty()) return;
     try {
-        pipeline::write_changes_aaf(path.toStdString(), *_results, _config.timecode_track);
-        set_status(QString::fromUtf8("✓  AAF written to\n") + path, GREEN_OK);
+        write(path.toStdString());
+        set_status(QString::fromUtf8("✓  ") + kind + QStringLiteral(" written to\n") + path,
+                   GREEN_OK);
     } catch (const std::exception& error) {
         set_status(QString::fromUtf8("✗  Failed: ") + QString::fromStdString(error.what()), RED);
     }

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <optional>
+#include <string>
 
 #include <QDialog>
 #include <QMetaType>
@@ -74,6 +76,8 @@ private:
     void on_failed(const QString& message);
     void save_edl();
     void save_aaf();
+    // Asks where to write the `kind` ("EDL", "AAF") file and writes it there.
+    void save(const QString& kind, const std::function<void(const std::string&)>& write);
     // The path next to NEW with `ending`, for the save dialogs.
     QString suggested_path(const QString& ending) const;
     void stop_worker();
