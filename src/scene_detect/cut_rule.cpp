@@ -27,6 +27,10 @@ constexpr std::size_t RING = 2 * LOOKAHEAD + 2;
 // longer.
 constexpr std::int64_t MAX_REPEAT_RUN = 4;
 
+// Side (pixels of the analysis picture, about 120 wide) of the cells whose
+// change of level tells a film's change of shape from its grain.
+constexpr int FILM_CELL = 4;
+
 // The run of frames that do not change (luma under repeat_level) around
 // frame `i`, when it is at most MAX_REPEAT_RUN long and frames that change
 // bound it on both sides before `end`; otherwise nothing.
@@ -193,7 +197,11 @@ Strengths rule_strengths(std::span<const FrameScores> scores, std::int64_t frame
     if (!rules.adaptive)
         return {.luma = std::max(by_content, by_adaptive), .luma_level = luma_level};
     const double by_film =
-        film ? stands_out(&FrameScores::shifted, options.film_min_change, options.film_threshold)
+        film ? std::max(
+                   stands_out(&FrameScores::shifted, options.film_min_change,
+                              options.film_threshold),
+                   std::min(share(s.shifted, options.film_min_change),
+                            share(ratio_of(&FrameScores::shifted_cells), options.film_threshold)))
              : 0.0;
     // The luma change's share of compensated_min_change is the second demand;
     // the gate (beside_fast_motion) asks the ratio, whatever the sensitivity.
@@ -366,9 +374,11 @@ void CutFinder::measure_shifted(std::int64_t frame)
     const auto picture = standardised({current.width, current.height, current.luma.data()});
     const auto before =
         standardised({current.width, current.height, features(frame - 1).luma.data()});
-    s.shifted = static_cast<float>(shifted_change({current.width, current.height, picture.data()},
-                                                  {current.width, current.height, before.data()},
-                                                  current.width / options_.film_reach_divisor));
+    const Plane now{current.width, current.height, picture.data()};
+    const Plane then{current.width, current.height, before.data()};
+    const int reach = current.width / options_.film_reach_divisor;
+    s.shifted = static_cast<float>(shifted_change(now, then, reach));
+    s.shifted_cells = static_cast<float>(shifted_cell_change(now, then, reach, FILM_CELL));
 }
 
 void CutFinder::measure_compensated(std::int64_t frame)

@@ -18,7 +18,7 @@ namespace raze::scene_detect {
 
 // What the cut rule knows of one frame, measured against the frame before:
 // all that deciding a cut takes, kept for every frame of a pass so that the
-// decision can be taken again at another sensitivity (48 bytes a frame).
+// decision can be taken again at another sensitivity (52 bytes a frame).
 struct FrameScores {
     float content = 0.0f;    // content_score
     float luma = 0.0f;       // luma_score
@@ -28,6 +28,8 @@ struct FrameScores {
     // shifted_change of the standardised pictures, measured only in and
     // around a cadence (NaN elsewhere).
     float shifted = std::numeric_limits<float>::quiet_NaN();
+    // With it, shifted_cell_change of the same pictures.
+    float shifted_cells = 0.0f;
     // Measured only for frames that pass the thresholds at MAX_SENSITIVITY:
     // the smallest luma_score between a frame within flash_reach before this
     // one and one within it from this one on, the pair (frame - 1, frame)
@@ -67,8 +69,9 @@ inline constexpr double MAX_SENSITIVITY = 2.0;
 // stay. In a cadence (film carried at a video rate, its frames repeated) the
 // adaptive rule also takes a frame whose change with flicker and weave taken
 // out (shifted_change) is at least film_min_change and stands out from its
-// neighbours' by film_threshold: there the film's own flicker steps the luma
-// as much as a jump cut within one set-up does. And it takes a frame whose
+// neighbours' by film_threshold, or whose change of the picture's shape
+// (shifted_cell_change) stands out by film_threshold: there the film's own
+// flicker steps the luma as much as a jump cut within one set-up does. And it takes a frame whose
 // luma change is at least compensated_min_change and compensated_min_ratio
 // times its neighbours', when the change left once motion is taken out
 // (compensated_change) stands out from theirs by compensated_threshold: a

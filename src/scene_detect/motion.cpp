@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <limits>
 #include <vector>
 
@@ -138,18 +139,28 @@ std::vector<std::uint8_t> standardised(const Plane& plane)
     return out;
 }
 
-double shifted_change(const Plane& picture, const Plane& reference, int reach)
+namespace {
+
+// The whole-picture move of `reference` by up to `reach` pixels each way that
+// fits `picture` best, over the part of `picture` that stays inside, and the
+// sum of absolute differences it leaves.
+struct Shift {
+    int dx = 0;
+    int dy = 0;
+    std::int64_t difference = std::numeric_limits<std::int64_t>::max();
+};
+
+Shift best_shift(const Plane& picture, const Plane& reference, int reach)
 {
     const int width = picture.width;
     const int inner_width = width - 2 * reach;
     const int inner_height = picture.height - 2 * reach;
-    if (inner_width <= 0 || inner_height <= 0) return 0.0;
-    std::int64_t best = std::numeric_limits<std::int64_t>::max();
+    Shift best;
     for (int dy = -reach; dy <= reach; ++dy) {
         for (int dx = -reach; dx <= reach; ++dx) {
             // Each sum stops once it cannot beat the best so far.
             std::int64_t sum = 0;
-            for (int y = reach; y < reach + inner_height && sum < best; ++y) {
+            for (int y = reach; y < reach + inner_height && sum < best.difference; ++y) {
                 const std::uint8_t* p =
                     picture.pixels + static_cast<std::ptrdiff_t>(y) * width + reach;
                 const std::uint8_t* q =
@@ -158,10 +169,49 @@ double shifted_change(const Plane& picture, const Plane& reference, int reach)
                 for (int x = 0; x < inner_width; ++x) row += std::abs(p[x] - q[x]);
                 sum += row;
             }
-            best = std::min(best, sum);
+            if (sum < best.difference) best = {dx, dy, sum};
         }
     }
-    return static_cast<double>(best) / (static_cast<double>(inner_width) * inner_height);
+    return best;
+}
+
+}  // namespace
+
+double shifted_change(const Plane& picture, const Plane& reference, int reach)
+{
+    const int inner_width = picture.width - 2 * reach;
+    const int inner_height = picture.height - 2 * reach;
+    if (inner_width <= 0 || inner_height <= 0) return 0.0;
+    return static_cast<double>(best_shift(picture, reference, reach).difference) /
+           (static_cast<double>(inner_width) * inner_height);
+}
+
+double shifted_cell_change(const Plane& picture, const Plane& reference, int reach, int cell)
+{
+    const int width = picture.width;
+    const int inner_width = picture.width - 2 * reach;
+    const int inner_height = picture.height - 2 * reach;
+    if (inner_width < cell || inner_height < cell) return 0.0;
+    const Shift shift = best_shift(picture, reference, reach);
+    std::vector<double> changes;
+    for (int y = reach; y + cell <= reach + inner_height; y += cell) {
+        for (int x = reach; x + cell <= reach + inner_width; x += cell) {
+            int sum = 0;
+            for (int row = y; row < y + cell; ++row) {
+                const std::uint8_t* p = picture.pixels + static_cast<std::ptrdiff_t>(row) * width;
+                const std::uint8_t* q = reference.pixels +
+                                        static_cast<std::ptrdiff_t>(row + shift.dy) * width +
+                                        shift.dx;
+                for (int column = x; column < x + cell; ++column) sum += p[column] - q[column];
+            }
+            changes.push_back(std::abs(sum) / static_cast<double>(cell * cell));
+        }
+    }
+    const auto quarter = static_cast<std::ptrdiff_t>(std::max<std::size_t>(1, changes.size() / 4));
+    std::partial_sort(changes.begin(), changes.begin() + quarter, changes.end(), std::greater<>());
+    double most = 0.0;
+    for (std::ptrdiff_t i = 0; i < quarter; ++i) most += changes[static_cast<std::size_t>(i)];
+    return most / static_cast<double>(quarter);
 }
 
 double blend_miss(const Plane& middle, const Plane& from, const Plane& to)

@@ -113,8 +113,8 @@ inline constexpr OptionRange DETECTOR_OPTIONS[] = {
     {"statistics_min_tones", &DetectorOptions::statistics_min_tones, 0, 100,
      "least tone change (histogram, % of pixels) for a cut on the tones"},
     {"film_threshold", &DetectorOptions::film_threshold, 1, 100,
-     "in a cadence, ratio of a frame's change with flicker and weave taken out to its "
-     "neighbours' that makes a cut"},
+     "in a cadence, ratio of a frame's change with flicker and weave taken out (over the whole "
+     "picture, or in its most changed cells) to its neighbours' that makes a cut"},
     {"film_min_change", &DetectorOptions::film_min_change, 0, 255,
      "least change (levels at a standard contrast) with flicker and weave taken out for a cut in "
      "a cadence"},

@@ -122,6 +122,27 @@ Look film_jump(int frame, int from)
     return filmed(frame < from ? scene(1) : changed, frame / 2);
 }
 
+// Archival film with every frame repeated and fresh grain of up to 12 levels in
+// each real frame, a dark figure standing in it; from frame `from` on (a jump
+// cut within the set-up) the figure stands 30 pixels further on. Over the
+// whole picture the jump changes little more than the grain and the flicker
+// do; in the cells around the figure it changes the picture's shape.
+Look grainy_film_jump(int frame, int from)
+{
+    const int real = frame / 2;
+    const double figure_x = frame < from ? 30 : 60;
+    const Look grained = [=](double x, double y) {
+        const auto bits = static_cast<unsigned>(x) * 73856093u ^
+                          static_cast<unsigned>(y) * 19349663u ^
+                          static_cast<unsigned>(real) * 83492791u;
+        const double grain = static_cast<double>((bits * 2654435761u >> 16) % 25) - 12;
+        const bool figure = std::abs(x - figure_x) < 4 && std::abs(y - 34) < 12;
+        const double level = figure ? 40 + grain : scene(1)(x, y)[0] + grain;
+        return Colour{level, level, level};
+    };
+    return filmed(grained, real);
+}
+
 // Fresh black and white noise in every frame (snow, a cellular automaton):
 // the whole frame changes, its statistics do not.
 Look snow(int frame)
@@ -439,6 +460,9 @@ TEST(SceneDetector, SyntheticSequences)
         {"a cut between two patterns whose whole frame changes every frame",
          {[](int i) { return i < 30 ? snow(i) : boiling(i); }, 60},
          scenes({{0, 30}, {30, 60}})},
+        {"a jump cut in grainy flickering film: a figure further on",
+         {[](int i) { return grainy_film_jump(i, 40); }, 80},
+         scenes({{0, 40}, {40, 80}})},
         {"a jump cut: the same scene, its shapes moved",
          {[](int i) { return i < 30 ? scene(1) : moved(scene(1), 9, 4); }, 60},
          scenes({{0, 30}, {30, 60}})},
