@@ -20,6 +20,11 @@ constexpr int LABEL_HEIGHT = 18;  // the frame numbers under the pictures
 constexpr int MIN_PICTURE_WIDTH = 64;
 // Pictures are drawn 16:9 until their own shape is known.
 constexpr double DEFAULT_ASPECT = 9.0 / 16.0;
+// The frames are decoded as a player shows them, at about this width: enough
+// for a picture a third of a wide screen across, where the pass's pictures
+// are too coarse to tell a jump cut or a dissolve's first frame.
+constexpr scene_detect::DecodeOptions STRIP_DECODING{
+    .threads = 0, .skip_deblocking = false, .picture_width = 640, .fast_scaling = false};
 
 // Decodes one strip's frames; the outcome is read once the thread has finished.
 class StripThread : public QThread {
@@ -35,7 +40,7 @@ protected:
     void run() override
     {
         try {
-            outcome = pipeline::decode_thumbnails(_path, _frames);
+            outcome = pipeline::decode_thumbnails(_path, _frames, STRIP_DECODING);
         } catch (const std::exception& error) {
             outcome = QString::fromStdString(error.what());
         }

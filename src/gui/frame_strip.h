@@ -34,6 +34,8 @@ public:
 
     const base::Edit& edit() const { return _edit; }
     const std::vector<std::int64_t>& frames() const { return _frames; }
+    // The decoded pictures of frames(), once loaded().
+    const std::vector<pipeline::Thumbnail>& pictures() const { return _pictures; }
     // Whether the pictures of the edit last shown are in.
     bool loaded() const { return _pictures.size() == _frames.size() && !_frames.empty(); }
 
