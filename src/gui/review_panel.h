@@ -50,6 +50,7 @@ private:
     void refresh();
     void on_sensitivity(int percent);
     void on_add();
+    void on_tick();
     void on_toggle_kind();
     void on_export();
     void on_current_row();
