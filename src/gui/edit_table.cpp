@@ -256,7 +256,8 @@ QVariant CandidateTableModel::headerData(int section, Qt::Orientation orientatio
     }
 }
 
-EditTable::EditTable(int squeezed, QWidget* parent) : QTableView(parent), _squeezed(squeezed)
+EditTable::EditTable(int squeezed, int least_rows, QWidget* parent)
+    : QTableView(parent), _squeezed(squeezed), _least_rows(least_rows)
 {
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
@@ -294,7 +295,9 @@ QSize EditTable::minimumSizeHint() const
             width += std::max(sizeHintForColumn(column), header->sectionSizeHint(column));
         }
     }
-    return {width, QTableView::minimumSizeHint().height()};
+    const int height = 2 * frameWidth() + header->sizeHint().height() +
+                       _least_rows * verticalHeader()->defaultSectionSize();
+    return {width, height};
 }
 
 void EditTable::keyPressEvent(QKeyEvent* event)

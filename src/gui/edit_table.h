@@ -87,13 +87,15 @@ class EditTable : public QTableView {
     Q_OBJECT
 
 public:
-    // `squeezed` is the column that gives way.
-    explicit EditTable(int squeezed, QWidget* parent = nullptr);
+    // `squeezed` is the column that gives way; `least_rows` rows are always
+    // in view.
+    EditTable(int squeezed, int least_rows, QWidget* parent = nullptr);
 
     // Sizes the model's columns.
     void setModel(QAbstractItemModel* model) override;
 
-    // Every column at its contents' width, the squeezed one at its least.
+    // Every column at its contents' width, the squeezed one at its least;
+    // the header and the least rows.
     QSize minimumSizeHint() const override;
 
 signals:
@@ -106,6 +108,7 @@ protected:
 
 private:
     int _squeezed;
+    int _least_rows;
 };
 
 // The size of the pictures in the list.

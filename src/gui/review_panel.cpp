@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <functional>
 #include <utility>
 #include <variant>
 
@@ -59,18 +60,20 @@ private:
     const std::shared_ptr<const pipeline::Review> _review;
 };
 
-// The least heights of the lists, header included: two edits and one place
-// worth a look, so that the whole review fits a 1366x768 screen or one at
-// 1.5x scaling whether the lists sit side by side or one above the other.
-constexpr int LIST_HEIGHT = 2 * (THUMB_HEIGHT + 8) + 30;
-constexpr int CANDIDATES_HEIGHT = (THUMB_HEIGHT + 8) + 30;
+// The rows always in view: two edits and one place worth a look, so that the
+// whole review fits a 1366x768 screen or one at 1.5x scaling whether the
+// lists sit side by side or one above the other.
+constexpr int LEAST_EDITS = 2;
+constexpr int LEAST_CANDIDATES = 1;
 
 // The edits and the places worth a look: side by side where both fit whole,
 // otherwise one above the other, each as wide as the pair and the edits
-// given the greater share of the height.
+// given the greater share of the height. `resized` is called once the pair
+// has been arranged for a new size.
 class ListPair : public QWidget {
 public:
-    ListPair(QWidget* first, QWidget* second) : _first(first), _second(second)
+    ListPair(QWidget* first, QWidget* second, std::function<void()> resized)
+        : _first(first), _second(second), _resized(std::move(resized))
     {
         _layout = new QBoxLayout(QBoxLayout::LeftToRight, this);
         _layout->setContentsMargins(0, 0, 0, 0);
@@ -83,8 +86,8 @@ public:
     // both side by side.
     QSize minimumSizeHint() const override
     {
-        const QSize first = _first->minimumSizeHint().expandedTo(_first->minimumSize());
-        const QSize second = _second->minimumSizeHint().expandedTo(_second->minimumSize());
+        const QSize first = _first->minimumSizeHint();
+        const QSize second = _second->minimumSizeHint();
         const int height = beside() ? std::max(first.height(), second.height())
                                     : first.height() + SPACING + second.height();
         return {std::max(first.width(), second.width()), height};
@@ -95,6 +98,7 @@ protected:
     bool event(QEvent* event) override
     {
         if (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest) arrange();
+        if (event->type() == QEvent::Resize) _resized();
         return QWidget::event(event);
     }
 
@@ -116,6 +120,7 @@ private:
 
     QWidget* _first;
     QWidget* _second;
+    std::function<void()> _resized;
     QBoxLayout* _layout;
 };
 
@@ -162,9 +167,8 @@ ReviewPanel::ReviewPanel(QWidget* parent) : QFrame(parent)
     layout->addWidget(_strip);
 
     _model = new EditTableModel(this);
-    _table = new EditTable(EditTableModel::KIND);
+    _table = new EditTable(EditTableModel::KIND, LEAST_EDITS);
     _table->setModel(_model);
-    _table->setMinimumHeight(LIST_HEIGHT);
 
     auto* worth = new QWidget;
     auto* worth_layout = new QVBoxLayout(worth);
@@ -173,16 +177,16 @@ ReviewPanel::ReviewPanel(QWidget* parent) : QFrame(parent)
     _candidates_title = new QLabel(QStringLiteral("Worth a look"));
     _candidates_title->setObjectName(QStringLiteral("cardtitle"));
     _candidate_model = new CandidateTableModel(this);
-    _candidates = new EditTable(CandidateTableModel::WHY);
+    _candidates = new EditTable(CandidateTableModel::WHY, LEAST_CANDIDATES);
     _candidates->setModel(_candidate_model);
     _candidates->setAccessibleName(QStringLiteral("Worth a look"));
-    _candidates->setMinimumHeight(CANDIDATES_HEIGHT);
     // The button's column keeps the button's width.
     _candidates->horizontalHeader()->setSectionResizeMode(CandidateTableModel::ACTION,
                                                           QHeaderView::Fixed);
     worth_layout->addWidget(_candidates_title);
     worth_layout->addWidget(_candidates, 1);
-    layout->addWidget(new ListPair(_table, worth), 1);
+    _lists = new ListPair(_table, worth, [this] { fit_strip(); });
+    layout->addWidget(_lists, 1);
 
     auto* actions = new QHBoxLayout;
     actions->setSpacing(8);
@@ -263,6 +267,18 @@ void ReviewPanel::show_review(std::shared_ptr<pipeline::Review> review)
     set_status(QStringLiteral(" "), nullptr);
     refresh();
     if (_review && !_review->rows().empty()) select_row(0);
+}
+
+// The strip takes a second row, for pictures twice the size, when the lists
+// can give up its height and still show an edit more than their least.
+void ReviewPanel::fit_strip()
+{
+    if (_strip->isHidden()) return;
+    const int width = _strip->width();
+    int spare = _lists->height() - _lists->minimumSizeHint().height();
+    if (_strip->rows() == 1)
+        spare -= _strip->height_in_rows(width, 2) - _strip->height_in_rows(width, 1);
+    _strip->set_rows(spare >= THUMB_HEIGHT + 8 ? 2 : 1);
 }
 
 void ReviewPanel::focus_list()

@@ -47,6 +47,7 @@ public:
 private:
     friend class ReviewPanelTest;  // the tests reach the controls a user reaches
 
+    void fit_strip();
     void refresh();
     void on_sensitivity(int percent);
     void on_add();
@@ -71,6 +72,7 @@ private:
     EditTableModel* _model = nullptr;
     EditTable* _table = nullptr;
     FrameStrip* _strip = nullptr;
+    QWidget* _lists = nullptr;  // the edits and the places worth a look
     QLabel* _candidates_title = nullptr;
     CandidateTableModel* _candidate_model = nullptr;
     EditTable* _candidates = nullptr;

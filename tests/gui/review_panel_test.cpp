@@ -129,6 +129,20 @@ TEST_F(ReviewPanelTest, TheKeyboardReachesThePlacesWorthALook)
     EXPECT_EQ(table()->model()->index(3, EditTableModel::KIND).data().toString(), "Cut · added");
 }
 
+TEST_F(ReviewPanelTest, TheStripTakesASecondRowOnlyWhereTheListsCanSpareIt)
+{
+    panel_.show_review(review());
+    ASSERT_TRUE(strip()->isVisible());
+    const auto rows_at = [this](int height) {
+        panel_.resize(700, height);
+        QApplication::processEvents();
+        return strip()->rows();
+    };
+    EXPECT_EQ(rows_at(1200), 2);
+    EXPECT_EQ(rows_at(panel_.minimumSizeHint().height()), 1);
+    EXPECT_EQ(rows_at(1200), 2);
+}
+
 TEST_F(ReviewPanelTest, SensitivityFindsTheEditsAgainAtOnce)
 {
     const auto shown = review();
