@@ -5,7 +5,6 @@
 
 #include <fmt/core.h>
 
-#include "scene_detect/cut_rule.h"
 #include "scene_detect/options.h"
 
 namespace raze::pipeline {
@@ -19,6 +18,11 @@ using scene_detect::NearMissKind;
 // which near misses count as one place.
 constexpr std::int64_t BESIDE_AN_EDIT = 2;
 constexpr std::int64_t ONE_PLACE = scene_detect::MAX_CUT_REACH;
+// The least weight listed: a cut rule met at sensitivity 4/3 (or met so far
+// and vetoed), a ramp whose fit missed by a third. Footage the detector was
+// not tuned on hardly ever hid an edit in a weaker near miss, and each one
+// listed costs the editor a look.
+constexpr double LEAST_WEIGHT = 0.75;
 
 std::string why_text(const NearMiss& miss)
 {
@@ -37,6 +41,14 @@ std::string why_text(const NearMiss& miss)
         return "A dissolve whose ramp almost fitted";
     }
     return {};
+}
+
+// How likely a near miss is a missed edit, for ranking: its strength, a
+// quarter of it for a cut ruled out as a flash, the surest veto (the frames
+// on either side of it match).
+double weight(const NearMiss& miss)
+{
+    return miss.why == NearMissKind::flash ? miss.strength / 4 : miss.strength;
 }
 
 base::Edit edit_of(const NearMiss& miss)
@@ -61,13 +73,10 @@ std::vector<Candidate> likely_misses(const std::vector<NearMiss>& near_misses,
         const bool own = std::any_of(edits.begin(), edits.end(), [&](const base::Edit& edit) {
             return beside(miss, edit, BESIDE_AN_EDIT);
         });
-        // A cut met only beyond the review's loosest sensitivity is no near miss.
-        const bool faint =
-            miss.why == NearMissKind::weaker && miss.strength < 1.0 / scene_detect::MAX_SENSITIVITY;
-        if (!own && !faint) ranked.push_back(miss);
+        if (!own && weight(miss) >= LEAST_WEIGHT) ranked.push_back(miss);
     }
     std::stable_sort(ranked.begin(), ranked.end(),
-                     [](const NearMiss& a, const NearMiss& b) { return a.strength > b.strength; });
+                     [](const NearMiss& a, const NearMiss& b) { return weight(a) > weight(b); });
     const double minutes = fps > 0.0 ? static_cast<double>(frames) / fps / 60.0 : 0.0;
     const auto most =
         std::max<std::size_t>(1, static_cast<std::size_t>(CANDIDATES_PER_MINUTE * minutes));

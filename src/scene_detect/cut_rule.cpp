@@ -213,6 +213,18 @@ Strengths rule_strengths(std::span<const FrameScores> scores, std::int64_t frame
                 film ? neighbour_level(scores, around, options, &FrameScores::shifted) : 0.0};
 }
 
+// What a change in a quarter of the picture is when it is no cut: a caption
+// when it adds or takes away strokes there, a subject moving when moved
+// blocks explain it; nothing for a change elsewhere or for what is left (the
+// subject elsewhere and in another pose), a jump cut.
+std::optional<NearMissKind> local_change(const FrameScores& s, const DetectorOptions& options)
+{
+    if (s.concentration <= options.max_concentration) return std::nullopt;
+    if (s.strokes > options.caption_stroke_ratio) return NearMissKind::caption;
+    if (s.compensated < options.local_motion_share * s.luma) return NearMissKind::motion;
+    return std::nullopt;
+}
+
 // The strength `p` of a frame whose scores are `s` once the vetoes have had
 // their say (see CutFinder::strengths).
 double after_vetoes(Strengths p, const FrameScores& s, const DetectorOptions& options)
@@ -221,34 +233,30 @@ double after_vetoes(Strengths p, const FrameScores& s, const DetectorOptions& op
     if (s.film_compensated < options.motion_veto_share * p.film_level) p.film = 0.0;
     if (s.tones_across < options.flash_similarity * s.histogram) p.tones = p.compensated = 0.0;
     if (s.nearest_across < options.flash_similarity * s.luma) return 0.0;
-    // A change in a quarter of the picture: a caption when it adds or takes
-    // away strokes there, a subject moving when moved blocks explain it; what
-    // is left (the subject elsewhere and in another pose) is a jump cut.
-    if (s.concentration > options.max_concentration &&
-        (s.strokes > options.caption_stroke_ratio ||
-         s.compensated < options.local_motion_share * s.luma))
-        return 0.0;
+    if (local_change(s, options)) return 0.0;
     return p.strongest();
 }
 
 // Why frame scores `s` with rule strengths `p` came close to a cut, and how
 // strongly, when the cut rule did not call one at sensitivity 1 (`strength`,
-// after the vetoes): the first veto that took a strength of 1 or more away,
-// otherwise a rule met only at a higher sensitivity.
+// after the vetoes): the first veto that took strength away, with the
+// strength before it (a rule met at a higher sensitivity and vetoed there
+// counts as strongly as the rule was met), otherwise a rule met only at a
+// higher sensitivity.
 std::optional<NearMiss> near_miss(std::int64_t frame, const Strengths& p, double strength,
                                   const FrameScores& s, const DetectorOptions& options)
 {
     if (strength >= 1.0) return std::nullopt;
     const double before = p.strongest();
-    if (before < 1.0) {
+    if (strength >= before) {
         if (strength <= 0.0) return std::nullopt;
         return NearMiss{frame, frame, strength, NearMissKind::weaker};
     }
     NearMissKind why = NearMissKind::tones;
     if (s.nearest_across < options.flash_similarity * s.luma) {
         why = NearMissKind::flash;
-    } else if (s.concentration > options.max_concentration) {
-        why = NearMissKind::caption;
+    } else if (const auto local = local_change(s, options)) {
+        why = *local;
     } else if (s.compensated < options.motion_veto_share * p.luma_level ||
                s.film_compensated < options.motion_veto_share * p.film_level) {
         why = NearMissKind::motion;

@@ -39,9 +39,9 @@ QString make_false_and_missed_edit_video(const test::TempDir& dir)
 }
 
 // 7 s at 25 fps: a test pattern with a jump cut at frame 50 (frames 50 to 56
-// of the pattern taken out), which the detector rules out as a caption since
-// little but the pattern's counter text changes, then a cut to colour bars at
-// frame 118.
+// of the pattern taken out), which the detector rules out as motion since
+// little but the pattern's moving parts changes and moved blocks explain
+// that, then a cut to colour bars at frame 118.
 QString make_vetoed_jump_cut_video(const test::TempDir& dir)
 {
     const std::string path = (dir / "jump.mp4").string();
@@ -156,7 +156,7 @@ TEST_F(WindowReviewTest, AVetoedJumpCutIsWorthALookAndOneClickMakesItAnEdit)
     const auto* model = candidates()->model();
     EXPECT_EQ(model->index(0, CandidateTableModel::TIMECODE).data().toString(), "01:00:02:00");
     EXPECT_EQ(model->index(0, CandidateTableModel::WHY).data().toString(),
-              "A cut, ruled out as a caption or logo");
+              "A cut, ruled out as motion");
     EXPECT_FALSE(model->index(0, CandidateTableModel::AFTER).data(Qt::DecorationRole).isNull());
 
     // Selecting it shows the frames around it, decoded in the background.

@@ -451,6 +451,40 @@ TEST(SceneDetector, SyntheticSequences)
     }
 }
 
+// Where a veto rules out a cut, the near miss the pass keeps names that veto:
+// a caption and a subject moving are told apart by what changed in the
+// quarter of the picture, not by the concentration alone.
+TEST(SceneDetector, ANearMissNamesTheVetoThatRuledItOut)
+{
+    struct VetoRow {
+        std::string name;
+        Clip clip;
+        std::int64_t frame;
+        NearMissKind why;
+    };
+    const std::vector<VetoRow> rows = {
+        {"a subject jerking in one frame", {jerking, 40}, 20, NearMissKind::motion},
+        {"a caption appearing over a still shot",
+         {[](int i) { return captioned(scene(2), i, 20); }, 40},
+         20,
+         NearMissKind::caption},
+        {"two white frames in a still shot",
+         {[](int i) { return i == 20 || i == 21 ? WHITE : scene(3); }, 40},
+         20,
+         NearMissKind::flash},
+    };
+    for (const VetoRow& row : rows) {
+        const Detection found = detect(row.clip);
+        EXPECT_EQ(text(found.scenes), text(scenes({{0, row.clip.frames}}))) << row.name;
+        const auto& misses = found.record.near_misses;
+        const auto at = std::find_if(misses.begin(), misses.end(),
+                                     [&](const NearMiss& m) { return m.first == row.frame; });
+        ASSERT_NE(at, misses.end()) << row.name;
+        EXPECT_EQ(at->why, row.why) << row.name;
+        EXPECT_GE(at->strength, 1.0) << row.name;
+    }
+}
+
 // An interlaced clip: what each field shows, by its place in time (two a
 // frame, the earlier first), for `frames` frames in field order `order`.
 struct InterlacedClip {
