@@ -5,16 +5,15 @@
 // source and options, in the same run. The goal: the comparison takes no more
 // than 1.1 times the decoding.
 //
-//   bench_compare [minutes [rounds]]   (OLD's length, default 10; rounds, default 1)
+//   bench_compare [minutes [rounds [folder]]]
 //
-// The versions are kept under the build folder (compare_bench/), made once
-// per length.
+// OLD's length defaults to 10 minutes and rounds to 1. The versions are made
+// once per length and kept in the folder (by default compare_bench/ under the
+// build folder); making a long pair takes a while, so it can live elsewhere.
 
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <cstdint>
-#include <ctime>
 #include <filesystem>
 #include <iostream>
 #include <string>
@@ -23,6 +22,7 @@
 
 #include <fmt/core.h>
 
+#include "bench_timing.h"
 #include "pipeline/compare_runner.h"
 #include "platform_utils/process.h"
 #include "scene_detect/frame_source.h"
@@ -30,6 +30,8 @@
 namespace {
 
 namespace fs = std::filesystem;
+using raze::bench::timed;
+using raze::bench::Timing;
 constexpr int RATE = 24;
 
 // Made under another name first, so that an interrupted run leaves no
@@ -38,7 +40,7 @@ void ffmpeg(std::vector<std::string> args, const fs::path& out)
 {
     const fs::path part = out.string() + ".part.mp4";
     args.insert(args.begin(), {"-y", "-v", "error"});
-    args.insert(args.end(), {"-c:v", "libx264", "-preset", "veryfast", "-crf", "20", "-pix_fmt",
+    args.insert(args.end(), {"-c:v", "libx264", "-preset", "ultrafast", "-crf", "20", "-pix_fmt",
                              "yuv420p", "-timecode", "01:00:00:00", part.string()});
     if (!raze::platform_utils::run_captured("ffmpeg", args).succeeded()) {
         throw std::runtime_error("ffmpeg could not make " + out.string());
@@ -116,24 +118,6 @@ void make_new(const fs::path& old_path, const fs::path& out, int minutes)
            out);
 }
 
-double seconds_since(std::chrono::steady_clock::time_point begin)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-}
-
-struct Timing {
-    double wall = 0.0;
-    double cpu = 0.0;
-};
-
-template <typename Run> Timing timed(Run run)
-{
-    const auto wall = std::chrono::steady_clock::now();
-    const std::clock_t cpu = std::clock();
-    run();
-    return {seconds_since(wall), static_cast<double>(std::clock() - cpu) / CLOCKS_PER_SEC};
-}
-
 // Both pictures decoded at once, one thread each, every frame and nothing else.
 std::int64_t decode_both(const fs::path& old_path, const fs::path& new_path)
 {
@@ -156,7 +140,8 @@ int main(int argc, char** argv)
     const int minutes = argc > 1 ? std::stoi(argv[1]) : 10;
     const int rounds = argc > 2 ? std::stoi(argv[2]) : 1;
     try {
-        const fs::path folder = fs::path(RAZE_BINARY_DIR) / "compare_bench";
+        const fs::path folder =
+            argc > 3 ? fs::path(argv[3]) : fs::path(RAZE_BINARY_DIR) / "compare_bench";
         fs::create_directories(folder);
         const fs::path old_path = folder / fmt::format("old_{}min.mp4", minutes);
         const fs::path new_path = folder / fmt::format("new_{}min.mp4", minutes);

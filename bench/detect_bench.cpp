@@ -7,9 +7,7 @@
 //   bench_detect [seconds [rounds]]   (clip length, default 10; rounds, default 5)
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
-#include <ctime>
 #include <filesystem>
 #include <iostream>
 #include <random>
@@ -18,6 +16,7 @@
 
 #include <fmt/core.h>
 
+#include "bench_timing.h"
 #include "platform_utils/process.h"
 #include "platform_utils/temp_file.h"
 #include "scene_detect/frame_source.h"
@@ -47,11 +46,6 @@ void make_clip(const fs::path& out, int seconds, const std::vector<std::string>&
     }
 }
 
-double seconds_since(std::chrono::steady_clock::time_point begin)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-}
-
 // One timed pass: wall-clock frames per second, and processor seconds (all
 // threads) per frame.
 struct Pass {
@@ -59,14 +53,12 @@ struct Pass {
     double cpu_per_frame = 0.0;
 };
 
-template <typename Run> Pass timed(Run run)
+template <typename Run> Pass timed_pass(Run run)
 {
-    const auto wall = std::chrono::steady_clock::now();
-    const std::clock_t cpu = std::clock();
-    const std::int64_t frames = run();
-    const double cpu_seconds = static_cast<double>(std::clock() - cpu) / CLOCKS_PER_SEC;
-    return {static_cast<double>(frames) / seconds_since(wall),
-            cpu_seconds / static_cast<double>(std::max<std::int64_t>(frames, 1))};
+    std::int64_t frames = 0;
+    const raze::bench::Timing timing = raze::bench::timed([&] { frames = run(); });
+    return {static_cast<double>(frames) / timing.wall,
+            timing.cpu / static_cast<double>(std::max<std::int64_t>(frames, 1))};
 }
 
 // Decoding alone as a player decodes (every picture deblocked), decoding alone
@@ -78,7 +70,7 @@ template <typename Run> Pass timed(Run run)
 void measure(const std::string& name, const fs::path& clip, int rounds)
 {
     const auto decode_only = [&](const DecodeOptions& options) {
-        return timed([&] {
+        return timed_pass([&] {
             FrameSource source(clip.string(), options);
             std::int64_t frames = 0;
             while (source.next_frame()) ++frames;
@@ -95,7 +87,7 @@ void measure(const std::string& name, const fs::path& clip, int rounds)
     for (int round = 0; round < rounds; ++round) {
         player = best(player, decode_only({.skip_deblocking = false}));
         analysis = best(analysis, decode_only({}));
-        detect = best(detect, timed([&] {
+        detect = best(detect, timed_pass([&] {
                           FrameSource source(clip.string());
                           SceneDetector run;
                           run.add_content_detector(raze::base::CONTENT_DETECTOR_THRESHOLD);

@@ -11,6 +11,7 @@ a NAME.json of ground truth in the eval-dev format:
     build/tools/score_cuts OUT_FOLDER/fresh3
     build/tools/score_cuts OUT_FOLDER/fresh4
     build/tools/score_cuts OUT_FOLDER/fresh5
+    build/tools/score_cuts OUT_FOLDER/fresh6
 
 Footage and photographs come from the Debian packages that eval-dev names. They
 are fetched with `apt-get download` into OUT_FOLDER/sources and unpacked there
@@ -27,7 +28,10 @@ film jumps at other places in the film and with other cadences, and long film
 and cadence shots without one. fresh4/ came after the rule for cuts beside fast
 motion: cuts into and out of fast pans and fast real motion, and fast pans
 without one. fresh5/ was made before the rules for textures in motion, jump cuts
-beside captions, long moving dissolves and whip pans that it checks.
+beside captions, long moving dissolves and whip pans that it checks. fresh6/ was
+made before the next round on the same classes, with other shots and starts: jump
+cuts in still set-ups, cuts between textures, 48-72-frame dissolves between moving
+shots, dissolves squeezed between close cuts, whip pans and flashes.
 
 Truth, as in eval-dev: 0-based frames in presentation order; `cuts` are the
 first frames of incoming shots; `dissolves` are [s, e], s the first frame not
@@ -164,7 +168,7 @@ NEAR_FLASH = "dissolve_near_flash"
 HANDLES = "dissolve_short_handles"
 W = "wfm"
 
-PARTS = ("tune", "holdout", "fresh", "fresh2", "fresh3", "fresh4", "fresh5")
+PARTS = ("tune", "holdout", "fresh", "fresh2", "fresh3", "fresh4", "fresh5", "fresh6")
 
 # name: (part, codec, size, rate, options, shots and joins). Options: tc (start
 # timecode), bitc (burnt-in timecode box), head/tail (fade from/to black, frames),
@@ -348,6 +352,32 @@ CLIPS = {
     "m04_whip_dnxhd_720p2997": ("fresh5", "dnxhd", "720p", "2997", {}, [
         P("GreenMeadow", "whip@20:5", 50), CUT, V("cockatoo", 140, 40, "fast"), CUT,
         P("Storm", "whip@25:7", 60), CUT, V("vtest", 600, 40), CUT, P("LadyBird", "whip@10:6", 50)]),
+    # Fresh6: every class again with other shots, starts and pairings.
+    "n01_jump_h264_1080p25": ("fresh6", "h264", "1080p", "25", {}, [
+        V("vtest", 60, 50), JUMP, V("vtest", 180, 45), JUMP, V("vtest", 330, 45), CUT, S("cellauto_big", 45),
+        CUT, V("lego", 10, 45), JUMP, V("lego", 70, 40)]),
+    "n02_texture_prores_720p2398": ("fresh6", "prores", "720p", "2398", {}, [
+        S("life_big", 40), CUT, S("mandelbrot_fast", 45), CUT, S("snow", 40), CUT, P("chameleon", "panR", 45),
+        CUT, S("cellauto30", 45), CUT, S("gradients", 45), CUT, V("city", 80, 30)]),
+    "n03_longdis_h264_720p25": ("fresh6", "h264", "720p", "25", {}, [
+        P("castle", "panR", 90), DIS(56, MOVING), V("cockatoo", 30, 140), DIS(68, MOVING),
+        P("RainDrops", "panL", 100), CUT, V("diver", 120, 40)]),
+    "n04_squeeze_dnxhd_720p25": ("fresh6", "dnxhd", "720p", "25", {}, [
+        V("balle", 10, 40), CUT, P("YellowFlower", "panR", 56), DIS(48, HANDLES), P("Wood", "zoomout", 57), CUT,
+        V("vtest", 450, 40), CUT, P("Garden", "panU", 42), DIS(36, HANDLES), V("city", 40, 45), CUT,
+        V("lego", 120, 35)]),
+    "n05_whip_h264_540p2997": ("fresh6", "h264", "540p", "2997", {}, [
+        P("bee", "whip@22:6", 55), CUT, V("dog", 2, 30), CUT, P("castle", "whip@18:8", 55, "flash@40:2"), CUT,
+        V("cockatoo", 170, 40, "fast"), CUT, P("Aqua", "whip@12:4", 45)]),
+    "n06_dismove_prores_1080p2997": ("fresh6", "prores", "1080p", "2997", {}, [
+        P("Dune", "zoomin", 90), DIS(60, MOVING), P("bridge", "panR", 130), DIS(50, MOVING),
+        V("diver", 60, 100)]),
+    "n07_jumpflash_h264_720p2997": ("fresh6", "h264", "720p", "2997", {}, [
+        V("balle", 120, 50, "flash@30:1"), JUMP, V("balle", 200, 45), CUT, P("citrus", "still", 50, "title@10-35"),
+        CUT, V("vtest", 640, 50), JUMP, V("vtest", 720, 40)]),
+    "n08_filmtex_h264_540p2997": ("fresh6", "h264", "540p", "2997", {}, [
+        S("cellauto", 40), CUT, Film(60, 60), JUMP, Film(140, 60), CUT, S("mandelbrot", 45), DIS(12, TEXTURE),
+        P("GreenMeadow", "panR", 50)]),
     # Tune: the same classes with other shots.
     "s38_texture_h264_720p25": ("tune", "h264", "720p", "25", {}, [
         V("cockatoo", 0, 40), CUT, S("mandelbrot", 50), CUT, V("city", 0, 40), CUT, S("life", 50), CUT,

@@ -33,33 +33,58 @@ struct Alignment {
     std::vector<OldRange> dropped;  // in OLD's order
 };
 
-// How close two frames must be to count as one picture, and how much worse
-// than a frame's best match the next frame of a run may look (coding noise
-// differs from frame to frame) before the run ends there.
+// The alignment weighs, frame by frame, how well each candidate run of
+// consecutive OLD frames explains NEW against calling the frame new, and
+// charges for every change of run: the cheapest path through NEW wins.
 struct AlignOptions {
-    int same_picture = 320;  // distance; unrelated frames lie near 1000
-    int run_tolerance = 48;  // distance above the frame's best match
-    int anchor_frames = 3;   // frames in a row that agree on one offset
-    // Shorter runs are taken for new material: a frame or two of a slowly
-    // moving shot that NEW extends look like the nearest frame OLD has.
+    // What calling a NEW frame new costs: a frame of a run whose distance lies
+    // above it is better called new, unless its neighbours in the run hold it.
+    int new_frame_cost = 120;  // same pictures mostly lie below 60, unrelated ones near 900
+    // What every change of run costs (into or out of new material too): a
+    // run must explain its frames better by twice this to be taken, so a few
+    // noisy frames never split a run, and re-used material shorter than about
+    // 2 * switch_cost / new_frame_cost frames is called new.
+    int switch_cost = 300;
+    // What a run's frame costs beyond its distance, per unit that it lies
+    // further than the nearest run at that frame: a run shifted by a frame or
+    // two in a slow shot pays on every frame it shares with the right one,
+    // so it cannot stretch over a few new frames at its end to save a change.
+    int regret_weight = 3;
+    // What staying on a run costs per 8-bit level (averaged over the cells)
+    // that the step into a NEW frame differs from the step into its OLD
+    // frame, up to twice switch_cost: a cut in one picture only ends the run.
+    int step_weight = 15;
+    // How far a candidate run grows along its offset: while its frames lie
+    // no further than this from NEW's.
+    int run_reach = 400;
+    // Re-used material shorter than this is called new: new frames that
+    // extend a slow shot look like the nearest frame OLD has of it.
     int shortest_run = 5;
+    // Runs start from the nearest OLD frames (this many) of one NEW frame
+    // in every seed_every and of the frames that open NEW's shots.
+    int seed_every = 8;
+    int candidates = 8;       // nearest OLD frames per NEW frame that start a run
+    int runs_per_frame = 16;  // no more runs start at a frame that this many cover
     // Overlays: cells whose median difference between matched frames exceeds
     // overlay_level (a burnt-in window, a watermark in one picture only) are
     // left out, at most overlay_cells of them, judged on overlay_samples NEW
     // frames spread over the picture.
-    int overlay_level = 12;
+    int overlay_level = 6;
     int overlay_cells = 16;
     int overlay_samples = 256;
-    int threads = 2;  // for the search of every frame's best match
-    // A hard cut: two frames in a row further apart than twice run_tolerance
-    // and than this percentage of the median of the steps around them.
-    int cut_step_percent = 200;
+    int threads = 2;  // for the search of every frame's nearest matches
+    // A hard cut: a step between two frames of at least cut_least_level
+    // 8-bit levels, averaged over the cells, and more than cut_step_percent
+    // of the median of the steps around it, which fast motion keeps high.
+    int cut_least_level = 3;
+    int cut_step_percent = 300;
 };
 
 // Aligns NEW to OLD: runs of consecutive NEW frames showing consecutive OLD
-// frames, longest first, each run grown along its own offset while the frames
-// still match, so a still or held picture inside a run goes with its
-// neighbours; what matches nothing is new.
+// frames, started from each frame's nearest matches and grown along their
+// offset, then the cheapest path through them (see AlignOptions), so a still
+// or held picture inside a run goes with its neighbours; what matches
+// nothing is new.
 Alignment align(const PictureCells& old_picture, const PictureCells& new_picture,
                 const AlignOptions& options = {});
 
@@ -67,8 +92,8 @@ Alignment align(const PictureCells& old_picture, const PictureCells& new_picture
 CellMask overlay_free_cells(const PictureCells& old_picture, const PictureCells& new_picture,
                             const AlignOptions& options = {});
 
-// The first frame of every shot after the first: where a frame looks nothing
-// like the one before it, nor like the steps around it.
+// The first frame of every shot after the first: where a frame's cell means
+// step far from the one before it, and far more than the steps around it.
 std::vector<std::int64_t> hard_cuts(const PictureCells& picture, const AlignOptions& options = {});
 
 }  // namespace raze::compare

@@ -22,32 +22,42 @@ bool cut_at(const std::vector<std::int64_t>& cuts, std::int64_t frame)
     return std::binary_search(cuts.begin(), cuts.end(), frame);
 }
 
-// Marks as moved the re-used segments outside one longest strictly rising
-// series of OLD starts (patience sorting, n log n).
+// Marks as moved the re-used segments outside the series of segments whose
+// OLD starts rise with NEW's order and that holds the most frames: a long
+// segment stays put and the short one taken out of the order is moved
+// (heaviest rising series, n log n with a tree of running maxima).
 void mark_moved(std::vector<SegmentChange>& changes)
 {
     std::vector<std::size_t> reused;
+    std::vector<std::int64_t> starts;
     for (std::size_t i = 0; i < changes.size(); ++i) {
-        if (changes[i].segment.old_start) reused.push_back(i);
+        if (!changes[i].segment.old_start) continue;
+        reused.push_back(i);
+        starts.push_back(*changes[i].segment.old_start);
     }
-    std::vector<std::size_t> tails;  // index into reused of the smallest tail per length
+    std::sort(starts.begin(), starts.end());
+    starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
+    // tree[r]: the heaviest series ending at a start of rank below r + 1,
+    // as (frames, index into reused).
+    using Best = std::pair<std::int64_t, std::ptrdiff_t>;
+    std::vector<Best> tree(starts.size() + 1, {0, -1});
     std::vector<std::ptrdiff_t> previous(reused.size(), -1);
+    Best heaviest{0, -1};
     for (std::size_t k = 0; k < reused.size(); ++k) {
-        const std::int64_t start = *changes[reused[k]].segment.old_start;
-        const auto place = std::lower_bound(
-            tails.begin(), tails.end(), start, [&](std::size_t tail, std::int64_t value) {
-                return *changes[reused[tail]].segment.old_start < value;
-            });
-        if (place != tails.begin()) previous[k] = static_cast<std::ptrdiff_t>(*std::prev(place));
-        if (place == tails.end()) {
-            tails.push_back(k);
-        } else {
-            *place = k;
+        const Segment& segment = changes[reused[k]].segment;
+        const auto rank = static_cast<std::size_t>(
+            std::lower_bound(starts.begin(), starts.end(), *segment.old_start) - starts.begin());
+        Best before{0, -1};
+        for (std::size_t r = rank; r > 0; r &= r - 1) before = std::max(before, tree[r]);
+        previous[k] = before.second;
+        const Best own{before.first + segment.length(), static_cast<std::ptrdiff_t>(k)};
+        for (std::size_t r = rank + 1; r < tree.size(); r += r & (~r + 1)) {
+            tree[r] = std::max(tree[r], own);
         }
+        heaviest = std::max(heaviest, own);
     }
     std::vector<bool> in_order(reused.size(), false);
-    for (std::ptrdiff_t k = tails.empty() ? -1 : static_cast<std::ptrdiff_t>(tails.back()); k >= 0;
-         k = previous[static_cast<std::size_t>(k)]) {
+    for (std::ptrdiff_t k = heaviest.second; k >= 0; k = previous[static_cast<std::size_t>(k)]) {
         in_order[static_cast<std::size_t>(k)] = true;
     }
     for (std::size_t k = 0; k < reused.size(); ++k) {

@@ -10,8 +10,8 @@ namespace raze::compare {
 
 struct SegmentChange {
     Segment segment;
-    // Re-used material shown out of OLD's order: outside the longest series of
-    // segments whose OLD starts rise with NEW's order.
+    // Re-used material shown out of OLD's order: outside the series of
+    // segments whose OLD starts rise with NEW's order that holds most frames.
     bool moved = false;
     // Frames of the OLD shots at its ends that it leaves out.
     std::int64_t head_trimmed = 0;

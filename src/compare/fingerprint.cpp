@@ -22,11 +22,12 @@ constexpr int ROWS_PER_CELL = 16;
 // deviation for normally distributed values.
 constexpr double MAD_TO_SIGMA = 1.4826;
 constexpr double STEPS_PER_SIGMA = 16.0;
-// The least spread a frame is taken to have, two 8-bit levels in 16-bit
+// The least spread a frame is taken to have, eight 8-bit levels in 16-bit
 // units: a frame flatter than that (fine texture, a fade near black) keeps
 // its small differences small rather than amplifying coding noise into a
-// pattern.
-constexpr double LEAST_SIGMA = 512.0;
+// pattern. Scaling a texture of single-pixel detail moves its cell means by
+// a level or so, which at less spread would outweigh a frame's motion.
+constexpr double LEAST_SIGMA = 2048.0;
 
 template <typename Sample> CellMeans plane_means(const scene_detect::LumaPlane& plane)
 {
@@ -134,11 +135,13 @@ int distance(const Fingerprint& a, const Fingerprint& b)
 {
 #if defined(__SSE2__)
     const __m128i cap = _mm_set1_epi8(static_cast<char>(CELL_CAP));
+    const __m128i dead_zone = _mm_set1_epi8(static_cast<char>(CELL_DEAD_ZONE));
     __m128i total = _mm_setzero_si128();
     for (int i = 0; i < CELLS; i += 16) {
         const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a.cells.data() + i));
         const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b.cells.data() + i));
-        const __m128i difference = _mm_or_si128(_mm_subs_epu8(x, y), _mm_subs_epu8(y, x));
+        const __m128i difference =
+            _mm_subs_epu8(_mm_or_si128(_mm_subs_epu8(x, y), _mm_subs_epu8(y, x)), dead_zone);
         total =
             _mm_add_epi64(total, _mm_sad_epu8(_mm_min_epu8(difference, cap), _mm_setzero_si128()));
     }
@@ -146,7 +149,7 @@ int distance(const Fingerprint& a, const Fingerprint& b)
 #else
     int total = 0;
     for (int i = 0; i < CELLS; ++i) {
-        total += std::min(std::abs(a.cells[i] - b.cells[i]), CELL_CAP);
+        total += std::clamp(std::abs(a.cells[i] - b.cells[i]) - CELL_DEAD_ZONE, 0, CELL_CAP);
     }
     return total;
 #endif

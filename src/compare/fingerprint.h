@@ -44,8 +44,10 @@ using Fingerprints = std::vector<Fingerprint>;
 Fingerprint fingerprint_of(const CellMeans& means, const CellMask& mask = ALL_CELLS);
 Fingerprints fingerprints_of(const PictureCells& picture, const CellMask& mask = ALL_CELLS);
 
-// How far apart two frames look: the sum over the cells of their difference,
-// each capped at CELL_CAP. 0 for the same picture, near 1000 for unrelated ones.
+// How far apart two frames look: the sum over the cells of their difference
+// less CELL_DEAD_ZONE (rounding and coding noise), each capped at CELL_CAP.
+// 0 for the same picture, near 1000 for unrelated ones.
+inline constexpr int CELL_DEAD_ZONE = 2;
 inline constexpr int CELL_CAP = 32;
 int distance(const Fingerprint& a, const Fingerprint& b);
 

@@ -154,6 +154,7 @@ void MainWindow::_connect_ui()
     connect(_output.save_as, &QPushButton::clicked, this, &MainWindow::_on_out_browse);
     connect(_run, &RunPanel::start_requested, this, &MainWindow::_on_go);
     connect(_run, &RunPanel::cancel_requested, this, &MainWindow::_on_cancel);
+    connect(_run, &RunPanel::compare_requested, this, &MainWindow::_on_compare);
     connect(_run, &RunPanel::reveal_failed, this, [this](const QString& message) {
         _dialogs->warning(this, reveal_button_text(), message);
     });

@@ -73,6 +73,7 @@ private:
     void _on_done(const raze::pipeline::SpotResults& results);
     void _show_review(const raze::pipeline::SpotResults& results);
     void _on_failed(const QString& message);
+    void _on_compare();
 
     std::unique_ptr<Dialogs> _dialogs;
     // Parentless; cleared by QPointer once a finished worker has been deleted.
@@ -84,6 +85,7 @@ private:
     QString _suggested_output;
     // Files this window wrote or was allowed to replace: not asked about again.
     QSet<QString> _replace_confirmed;
+    QString _spotted_video;  // the video of the last successful run: NEW for a comparison
 
     QWidget* _header = nullptr;
     QWidget* _content = nullptr;     // the cards, which the scroll area shows

@@ -11,6 +11,7 @@
 
 #include "base/config.h"
 #include "errors/errors.h"
+#include "gui/compare_window.h"
 #include "gui/crash_log.h"
 #include "gui/main_window.h"
 #include "gui/qt_text.h"
@@ -133,6 +134,7 @@ void MainWindow::_on_cancel()
 void MainWindow::_on_done(const pipeline::SpotResults& results)
 {
     _replace_confirmed.insert(qstr(results.output_path));
+    _spotted_video = qstr(results.meta.path);
     _run->show_success(results);
     _show_review(results);
     _fit_to_content(true);
@@ -177,6 +179,28 @@ void MainWindow::_on_failed(const QString& message)
     _run->show_idle();
     _run->show_failure(QStringLiteral("✗  Failed: ") + message);
     _fit_to_content(true);
+}
+
+// The picture just spotted against an earlier version of it, in a window of
+// its own that runs the comparison in the background.
+void MainWindow::_on_compare()
+{
+    if (_spotted_video.isEmpty()) return;
+    QStringList patterns;
+    for (const auto& ext : base::SUPPORTED_VIDEO_EXTS) {
+        patterns << QStringLiteral("*") + qstr(ext);
+    }
+    const QString old_path = _dialogs->open_file(
+        this, QStringLiteral("Select the Earlier Version"), QFileInfo(_spotted_video).path(),
+        QStringLiteral("Video (") + patterns.join(QLatin1Char(' ')) +
+            QStringLiteral(");;All Files (*)"));
+    if (old_path.isEmpty()) return;
+    const bool timecode_track =
+        _metadata.timecode_track->isEnabled() && _metadata.timecode_track->isChecked();
+    auto* window = new CompareWindow(old_path, _spotted_video, timecode_track, *_dialogs, this);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->show();
+    window->start();
 }
 
 }  // namespace raze::gui

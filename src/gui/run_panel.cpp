@@ -93,6 +93,14 @@ RunPanel::RunPanel(QWidget* parent) : QWidget(parent)
     status_row->addWidget(_status, 1);
     status_row->addWidget(_reveal, 0, Qt::AlignVCenter);
     layout->addLayout(status_row);
+
+    _compare = secondary_button(QString::fromUtf8("Compare with an earlier version…"));
+    _compare->hide();
+    connect(_compare, &QPushButton::clicked, this, &RunPanel::compare_requested);
+    auto* compare_row = new QHBoxLayout;
+    compare_row->addWidget(_compare);
+    compare_row->addStretch(1);
+    layout->addLayout(compare_row);
 }
 
 void RunPanel::set_status(const QString& text, const char* colour)
@@ -142,6 +150,7 @@ void RunPanel::show_success(const pipeline::SpotResults& results)
         _reveal_path = output;
         _reveal->show();
     }
+    _compare->show();
 }
 
 void RunPanel::reveal()

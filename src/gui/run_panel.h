@@ -40,6 +40,8 @@ signals:
     void cancel_requested();
     // The file manager could not show the file; the text says why.
     void reveal_failed(const QString& message);
+    // "Compare with an earlier version…", offered after a successful run.
+    void compare_requested();
 
 private:
     void set_status(const QString& text, const char* colour);
@@ -51,6 +53,7 @@ private:
     QLabel* _status = nullptr;
     QPushButton* _reveal = nullptr;
     QString _reveal_path;
+    QPushButton* _compare = nullptr;
 };
 
 // The reveal button's text on this system: "Show in Folder", "Show in

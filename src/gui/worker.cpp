@@ -17,9 +17,7 @@ void Worker::cancel()
 
 void Worker::run()
 {
-    // Nothing may escape run(): an exception leaving a thread's body ends the
-    // process, and the window would never learn the outcome.
-    try {
+    const auto failure = failure_of([this] {
         auto results = pipeline::run_pipeline(
             _config,
             [this](const std::string& label, int percent) {
@@ -27,14 +25,21 @@ void Worker::run()
             },
             [this] { return _cancel.load(); }, _capture.get());
         emit completed(results);
+    });
+    if (failure) emit failed(*failure);
+}
+
+std::optional<QString> failure_of(const std::function<void()>& job)
+{
+    try {
+        job();
+        return std::nullopt;
     } catch (const CancelledError&) {
-        emit failed(QString::fromLatin1(CANCELLED_MESSAGE));
+        return QString::fromLatin1(CANCELLED_MESSAGE);
     } catch (const std::exception& error) {
-        emit failed(QString::fromStdString(error.what()));
+        return QString::fromStdString(error.what());
     } catch (...) {
-        // Not one of ours and without a message; the window must still learn
-        // that the run has ended.
-        emit failed(QString());
+        return QString();
     }
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <memory>
+#include <optional>
 
 #include <QMetaType>
 #include <QString>
@@ -48,6 +50,13 @@ private:
 
 // The text of failed() for a cancelled run.
 inline constexpr const char* CANCELLED_MESSAGE = "__CANCELLED__";
+
+// Runs a worker's job and returns the text its failed() carries for what the
+// job threw: CANCELLED_MESSAGE for a cancellation, otherwise the error's
+// message (empty for an error without one); nothing when the job succeeded.
+// Nothing escapes: an exception leaving a thread's body ends the process,
+// and the window would never learn the outcome.
+std::optional<QString> failure_of(const std::function<void()>& job);
 
 }  // namespace raze::gui
 

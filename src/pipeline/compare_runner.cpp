@@ -118,6 +118,16 @@ std::string changes_clip_name(const base::VideoMeta& old_meta, const compare::Se
                                    old_meta.fps_string, old_meta.drop_frame);
 }
 
+void write_changes_aaf(const std::string& path, const CompareResults& results, bool timecode_track)
+{
+    std::vector<aaf::NamedClip> clips;
+    for (const compare::Segment& segment : results.alignment.segments) {
+        clips.push_back(
+            {segment.new_start, segment.new_end, changes_clip_name(results.old_meta, segment)});
+    }
+    aaf::write_named_track_aaf(path, results.new_meta, CHANGES_TRACK_NAME, clips, timecode_track);
+}
+
 CompareResults run_compare(const CompareConfig& config, const ProgressFn& on_progress,
                            const CancelCheck& cancel_check)
 {
@@ -169,13 +179,7 @@ CompareResults run_compare(const CompareConfig& config, const ProgressFn& on_pro
     }
     if (config.aaf_path) {
         _report(on_progress, "Writing AAF\u2026", 96);
-        std::vector<aaf::NamedClip> clips;
-        for (const compare::Segment& segment : results.alignment.segments) {
-            clips.push_back(
-                {segment.new_start, segment.new_end, changes_clip_name(results.old_meta, segment)});
-        }
-        aaf::write_named_track_aaf(*config.aaf_path, results.new_meta, CHANGES_TRACK_NAME, clips,
-                                   config.timecode_track);
+        write_changes_aaf(*config.aaf_path, results, config.timecode_track);
         results.files_written.push_back(*config.aaf_path);
     }
     _report(on_progress,

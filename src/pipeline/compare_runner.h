@@ -39,6 +39,10 @@ struct CompareResults {
 CompareResults run_compare(const CompareConfig& config, const ProgressFn& on_progress = {},
                            const CancelCheck& cancel_check = {});
 
+// Writes the "Picture Changes" AAF of a finished comparison: one clip per
+// segment of NEW, named by changes_clip_name.
+void write_changes_aaf(const std::string& path, const CompareResults& results, bool timecode_track);
+
 // The name of a re-used segment's clip, "from 01:00:04:10" (OLD's timecode
 // of its first frame), or "NEW".
 std::string changes_clip_name(const base::VideoMeta& old_meta, const compare::Segment& segment);

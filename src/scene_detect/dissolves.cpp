@@ -94,8 +94,13 @@ int DissolveFinder::heart(std::int64_t u) const
         if (miss > options_.max_midpoint_miss * change) continue;
         const double left = grid_distance(grid(u - 2 * k), before);
         const double right = grid_distance(after, grid(u + 2 * k));
+        // Both sides may move (pans, zooms, footage) as long as the span
+        // changes clearly more than their motion does: steady motion over 2k
+        // frames changes at most as much as over k frames before and after.
         const bool steady = std::max(left, right) <= options_.max_side_drift * change ||
                             (std::min(left, right) <= options_.max_one_side_drift * change &&
+                             miss <= options_.max_one_side_miss * change) ||
+                            (left + right <= options_.max_sides_drift * change &&
                              miss <= options_.max_one_side_miss * change);
         if (!steady) continue;
         double step = 0.0;
@@ -140,60 +145,110 @@ double DissolveFinder::progress(const std::vector<float>& a, const std::vector<f
     return length > 0.0 ? along / length : 0.0;
 }
 
+// The ramp fitted from the window lo..hi around `centre`, widened while a
+// bound lies at its edge, never past left_limit..right_limit.
+DissolveFinder::Fit DissolveFinder::widening_fit(std::int64_t lo, std::int64_t hi,
+                                                 std::int64_t left_limit, std::int64_t right_limit,
+                                                 std::int64_t centre) const
+{
+    lo = std::max(lo, left_limit);
+    hi = std::min(hi, right_limit);
+    Fit best;
+    std::vector<double> ramp;
+    for (int widening = 0, grow = width_;; ++widening, grow *= 2) {
+        const Fit narrower = best;
+        fit(lo, hi, centre, ramp, best.start, best.end, best.error);
+        // A wider window that no longer fits took in another transition (a
+        // second dissolve a few frames on): the narrower fit stands.
+        if (widening > 0 && best.error > options_.max_fit_error &&
+            narrower.error <= options_.max_fit_error) {
+            return narrower;
+        }
+        // A bound at the edge of the window may lie beyond it: the anchor
+        // frame itself was part of the dissolve. The steps double, as the
+        // heart of a long dissolve between moving shots may be narrow.
+        const bool grow_left = best.start - lo <= options_.fit_margin && lo > left_limit;
+        const bool grow_right = hi - best.end < options_.fit_margin && hi < right_limit;
+        if (widening == options_.fit_widenings || (!grow_left && !grow_right)) return best;
+        if (grow_left) lo = std::max(left_limit, lo - grow);
+        if (grow_right) hi = std::min(right_limit, hi + grow);
+    }
+}
+
 void DissolveFinder::close()
 {
     if (!open_) return;
     open_ = false;
     const std::int64_t centre = (first_ + last_) / 2;
-    std::int64_t lo = std::max(oldest(), first_ - width_);
-    std::int64_t hi = std::min(newest_, last_ + width_);
+    const std::int64_t lo = std::max(oldest(), first_ - width_);
+    const std::int64_t hi = std::min(newest_, last_ + width_);
     // The fit stays within the frames this dissolve can span: not into an
     // earlier dissolve, not across a hard cut, and not across black (a dip
     // to black is a fade out and a fade in, each a ramp of its own, joined
     // later into one edit).
-    std::int64_t left_limit = oldest();
-    if (!found_.empty()) left_limit = std::max(left_limit, found_.back().last);
-    for (std::int64_t i = centre - 1; i > left_limit; --i) {
-        if (black(i)) left_limit = i;
-    }
-    std::int64_t right_limit = newest_;
-    for (std::int64_t cut : cuts_) {
-        if (cut <= centre) left_limit = std::max(left_limit, cut);
-        if (cut > centre) right_limit = std::min(right_limit, cut - 1);
-    }
-    for (std::int64_t i = centre + 1; i < right_limit; ++i) {
-        if (black(i)) right_limit = i;
-    }
-    if (left_limit >= centre || right_limit <= centre || black(centre)) return;
-    lo = std::max(lo, left_limit);
-    hi = std::min(hi, right_limit);
-    std::int64_t start = 0;
-    std::int64_t end = 0;
-    double error = 0.0;
-    std::vector<double> ramp;
-    for (int widening = 0, grow = width_;; ++widening, grow *= 2) {
-        const std::int64_t narrower_start = start;
-        const std::int64_t narrower_end = end;
-        const double narrower_error = error;
-        fit(lo, hi, centre, ramp, start, end, error);
-        // A wider window that no longer fits took in another transition (a
-        // second dissolve a few frames on): the narrower fit stands.
-        if (widening > 0 && error > options_.max_fit_error &&
-            narrower_error <= options_.max_fit_error) {
-            start = narrower_start;
-            end = narrower_end;
-            error = narrower_error;
+    std::int64_t earliest = oldest();
+    if (!found_.empty()) earliest = std::max(earliest, found_.back().last);
+    std::int64_t left_black = earliest;
+    for (std::int64_t i = centre - 1; i > earliest; --i) {
+        if (black(i)) {
+            left_black = i;
             break;
         }
-        // A bound at the edge of the window may lie beyond it: the anchor
-        // frame itself was part of the dissolve. The steps double, as the
-        // heart of a long dissolve between moving shots may be narrow.
-        const bool grow_left = start - lo <= options_.fit_margin && lo > left_limit;
-        const bool grow_right = hi - end < options_.fit_margin && hi < right_limit;
-        if (widening == options_.fit_widenings || (!grow_left && !grow_right)) break;
-        if (grow_left) lo = std::max(left_limit, lo - grow);
-        if (grow_right) hi = std::min(right_limit, hi + grow);
     }
+    std::int64_t right_black = newest_;
+    for (std::int64_t i = centre + 1; i < newest_; ++i) {
+        if (black(i)) {
+            right_black = i;
+            break;
+        }
+    }
+    // The nearest cut on each side of the centre, or none.
+    std::int64_t left_cut = -1;
+    std::int64_t right_cut = -1;
+    for (std::int64_t cut : cuts_) {
+        if (cut <= centre) left_cut = std::max(left_cut, cut);
+        if (cut > centre && right_cut < 0) right_cut = cut;
+    }
+    const auto left_limit_past = [&](std::int64_t cut) { return std::max(left_black, cut); };
+    const auto right_limit_before = [&](std::int64_t cut) {
+        return cut < 0 ? right_black : std::min(right_black, cut - 1);
+    };
+    std::int64_t left_limit = left_limit_past(left_cut);
+    std::int64_t right_limit = right_limit_before(right_cut);
+    if (left_limit >= centre || right_limit <= centre || black(centre)) return;
+    Fit best = widening_fit(lo, hi, left_limit, right_limit, centre);
+    // A cut that the ramp runs into may be a jolt of a moving shot under the
+    // dissolve: its step stands out from the neighbours', which the blend
+    // calms, yet carries a small share of the dissolve's change. The fit then
+    // crosses it, and the dissolve takes it in.
+    const auto crossed = [&](std::int64_t cut, const Fit& wider) {
+        return wider.error <= options_.max_fit_error && wider.start < cut && cut < wider.end &&
+               grid_distance(grid(cut - 1), grid(cut)) <=
+                   options_.max_step_share * grid_distance(grid(wider.start - 1), grid(wider.end));
+    };
+    if (right_cut >= 0 && right_limit == right_cut - 1 &&
+        right_limit - best.end < options_.fit_margin) {
+        std::int64_t next = -1;
+        for (std::int64_t cut : cuts_) {
+            if (cut > right_cut) {
+                next = cut;
+                break;
+            }
+        }
+        const Fit wider = widening_fit(lo, hi, left_limit, right_limit_before(next), centre);
+        if (crossed(right_cut, wider)) best = wider;
+    }
+    if (left_cut >= 0 && left_limit == left_cut && best.start - left_limit <= options_.fit_margin) {
+        std::int64_t previous = -1;
+        for (std::int64_t cut : cuts_) {
+            if (cut < left_cut) previous = cut;
+        }
+        const Fit wider = widening_fit(lo, hi, left_limit_past(previous), right_limit, centre);
+        if (crossed(left_cut, wider)) best = wider;
+    }
+    const std::int64_t start = best.start;
+    const std::int64_t end = best.end;
+    const double error = best.error;
     if (error > options_.max_fit_error) {
         if (error <= 2 * options_.max_fit_error) {
             near_misses_.push_back(

@@ -16,8 +16,9 @@ namespace raze::scene_detect {
 // A frame is at the heart of a dissolve when, at some half-width k, the frames
 // k before and k after differ clearly, the frame lies near their midpoint (a
 // blend), neither side drifts much over the next k frames (steady motion such
-// as a pan drifts as much as it changes), and no single step carries the
-// change (that is a cut). A run of such frames is then fitted with a linear
+// as a pan drifts as much as it changes) or, when both move, they drift
+// clearly less together than the span changes, and no single step carries
+// the change (that is a cut). A run of such frames is then fitted with a linear
 // ramp from the outgoing to the incoming picture, which gives the bounds; a
 // poor fit, or a middle frame made of moved parts of the ends, is motion.
 class DissolveFinder {
@@ -49,6 +50,13 @@ private:
     void step(std::int64_t u);
     double progress(const std::vector<float>& a, const std::vector<float>& b, std::int64_t i) const;
     void close();
+    struct Fit {
+        std::int64_t start = 0;
+        std::int64_t end = 0;
+        double error = 0.0;
+    };
+    Fit widening_fit(std::int64_t lo, std::int64_t hi, std::int64_t left_limit,
+                     std::int64_t right_limit, std::int64_t centre) const;
     void note_way_into_black(std::int64_t from);
     using MiddleTest = bool (*)(const Plane& middle, const Plane& from, const Plane& to,
                                 const DetectorOptions& options);

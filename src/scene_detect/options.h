@@ -41,12 +41,13 @@ struct DetectorOptions {
     double dimming = 0.9;
 
     // Dissolve finder.
-    int max_half_width = 16;
+    int max_half_width = 32;
     double min_span_change = 12.0;
     double max_midpoint_miss = 0.28;
     double max_side_drift = 0.35;
     double max_one_side_drift = 0.15;
     double max_one_side_miss = 0.15;
+    double max_sides_drift = 0.9;
     double max_step_share = 0.4;
     double max_fit_error = 0.004;
     int fit_widenings = 3;
@@ -150,7 +151,9 @@ inline constexpr OptionRange DETECTOR_OPTIONS[] = {
     {"max_one_side_drift", &DetectorOptions::max_one_side_drift, 0, 1,
      "largest drift of the steady side when only one side is steady"},
     {"max_one_side_miss", &DetectorOptions::max_one_side_miss, 0, 1,
-     "largest midpoint miss when only one side is steady"},
+     "largest midpoint miss when only one side is steady, or neither"},
+    {"max_sides_drift", &DetectorOptions::max_sides_drift, 0, 2,
+     "when neither side is steady, largest sum of their drifts, as a share of the change"},
     {"max_step_share", &DetectorOptions::max_step_share, 0, 1,
      "largest share of a dissolve's change one frame step may carry (more is a cut)"},
     {"max_fit_error", &DetectorOptions::max_fit_error, 0, 1,

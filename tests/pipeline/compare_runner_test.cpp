@@ -83,7 +83,11 @@ protected:
                        std::to_string(i) + "];";
         }
         for (std::size_t i = 0; i < SHOTS.size(); ++i) filters += "[s" + std::to_string(i) + "]";
-        filters += "concat=n=" + std::to_string(SHOTS.size()) + ":v=1:a=0";
+        // Numbered again after the concatenation: the rotated sources leave
+        // their last frame without a duration, and the muxer would drop the
+        // frame after it as one of the same time, shifting every later shot.
+        filters += "concat=n=" + std::to_string(SHOTS.size()) + ":v=1:a=0,setpts=N/" +
+                   std::to_string(RATE) + "/TB";
         args.insert(args.end(), {"-filter_complex", filters, "-c:v", "libx264", "-qp", "0",
                                  "-preset", "ultrafast", reel().string()});
         test::run_ffmpeg(args);
@@ -243,11 +247,12 @@ TEST_F(CompareFixture, EditsOfOneReelAreFoundToTheFrame)
          {whole(0), whole(1), whole(6), whole(2), whole(3), trimmed(4, 6, 6), whole(5)},
          {"new"}},
         // The held frame lies at 12 to 21 of shot 3: NEW's shot starts in the
-        // hold, and a second piece ends in it.
+        // hold, and a second piece ends in it. Moving that second piece keeps
+        // most frames in OLD's order, so it is the one moved.
         {"held frame",
          {whole(0), whole(1), whole(2), trimmed(3, 15, 0), trimmed(4, 6, 6), trimmed(3, 0, 12),
           whole(5)},
-         {"moved, head trimmed by 15 frames", "unchanged"}},
+         {"head trimmed by 15 frames", "moved, tail trimmed by 12 frames"}},
         {"extended shot",
          {whole(0), whole(1), whole(2), whole(3), trimmed(4, 2, 0), whole(5)},
          {"unchanged", "new, extends the segment after", "new, extends the segment before"}},
@@ -327,6 +332,56 @@ TEST_F(CompareFixture, ReencodedVersionWithBurntInWindow)
     EXPECT_EQ(names, (std::vector<std::string>{"from 01:00:00:00", "from 01:00:02:17",
                                                "from 01:00:01:09", "from 01:00:04:00"}));
     EXPECT_EQ(lengths, (std::vector<std::int64_t>{34 * 1920, 33 * 1920, 30 * 1920, 30 * 1920}));
+}
+
+// Shots of fine moving texture, whose cell means barely change: a jump
+// inside one and a trimmed tail keep their segments whole and their counts
+// exact, with OLD's cuts found between the textures.
+TEST(CompareTextures, JumpsAndTrimsInFineTextureAreExact)
+{
+    const test::TempDir folder;
+    const std::vector<std::string> sources{"cellauto=rule=30:seed=1",
+                                           "life=seed=2:mold=10:ratio=0.2",
+                                           "cellauto=rule=110:seed=3", "testsrc2"};
+    std::vector<std::string> args;
+    std::string filters;
+    for (std::size_t i = 0; i < sources.size(); ++i) {
+        const std::string& source = sources[i];
+        args.insert(args.end(), {"-f", "lavfi", "-i",
+                                 source + (source.find('=') == std::string::npos ? "=" : ":") +
+                                     "s=160x90:r=24"});
+        filters += "[" + std::to_string(i) + "]trim=end_frame=60,scroll=h=0.00" +
+                   std::to_string(4 + 2 * i) + ":v=0.00" + std::to_string(2 * (i % 2)) +
+                   ",hue=h=" + std::to_string(47 * i + 20) +
+                   ":s=0.8,scale=320:180,setsar=1,setpts=N/24/TB,format=yuv420p[s" +
+                   std::to_string(i) + "];";
+    }
+    filters += "[s0][s1][s2][s3]concat=n=4:v=1:a=0,setpts=N/24/TB";
+    const fs::path reel = folder.path() / "textures.mkv";
+    args.insert(args.end(), {"-filter_complex", filters, "-c:v", "libx264", "-qp", "0", "-preset",
+                             "ultrafast", reel.string()});
+    test::run_ffmpeg(args);
+    // NEW: frames [60, 80) and [92, 120) of the second shot, and the third
+    // without its last 10 frames, coded more coarsely than OLD.
+    const auto version = [&](const fs::path& out, const std::string& select, const char* crf) {
+        test::run_ffmpeg({"-i", reel.string(), "-vf", "select='" + select + "',setpts=N/24/TB",
+                          "-c:v", "libx264", "-crf", crf, out.string()});
+    };
+    const fs::path old_path = folder.path() / "old.mp4";
+    const fs::path new_path = folder.path() / "new.mp4";
+    version(old_path, "1", "20");
+    version(new_path, "not(between(n,80,91)+between(n,170,179))", "30");
+
+    const CompareResults results = run_compare(versions(old_path, new_path));
+    EXPECT_EQ(results.alignment.segments,
+              (std::vector<Segment>{{0, 80, 0}, {80, 158, 92}, {158, 218, 180}}))
+        << describe(results.alignment);
+    EXPECT_EQ(results.alignment.dropped, (std::vector<OldRange>{{80, 92}, {170, 180}}));
+    std::vector<std::string> words;
+    for (const auto& change : results.changes) words.push_back(exports::change_words(change));
+    EXPECT_EQ(words, (std::vector<std::string>{
+                         "tail trimmed by 40 frames",
+                         "head trimmed by 32 frames, tail trimmed by 10 frames", "unchanged"}));
 }
 
 // Random re-cuts of the reel (fixed seed): pieces of random shots with random

@@ -413,7 +413,7 @@ TEST(SceneDetector, SyntheticSequences)
              const Clip second = dissolve(59, 24, 120, panning(2, -0.4, 0.2), panning(3, 0.4, 0.1));
              return dissolve(30, 24, 120, panning(1, 0.5, 0), second.look);
          }(),
-         scenes({{0, 31}, {55, 59}, {82, 120}})},
+         scenes({{0, 31}, {54, 59}, {82, 120}})},
         {"bubbles thinning out over 30 frames to show the scene behind",
          {[](int i) { return clearing(scene(4), i, 20, 50, 0.8); }, 70},
          scenes({{0, 70}})},
@@ -442,6 +442,17 @@ TEST(SceneDetector, SyntheticSequences)
         {"a jump cut: the same scene, its shapes moved",
          {[](int i) { return i < 30 ? scene(1) : moved(scene(1), 9, 4); }, 60},
          scenes({{0, 30}, {30, 60}})},
+        // Both sides move as much over 15 frames as the blend changes: the
+        // ramp's faint ends are lost in the motion, bounds within 3 frames
+        // of 30 and 90. The jolt stands out from the calm blend around it as
+        // a cut would, yet is no cut.
+        {"a 60-frame dissolve between two slow pans",
+         dissolve(30, 60, 130, panning(1, 0.5, 0), panning(2, -0.4, 0.2)),
+         scenes({{0, 32}, {87, 130}})},
+        {"a 60-frame dissolve between pans, the incoming camera jolting in its middle",
+         dissolve(30, 60, 130, panning(1, 0.5, 0),
+                  [](int i) { return moved(panning(2, -0.4, 0.2)(i), i < 62 ? 0 : 12, 0); }),
+         scenes({{0, 33}, {91, 130}})},
     };
     for (const Row& row : rows) {
         const Detection found = detect(row.clip);
