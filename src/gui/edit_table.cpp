@@ -1,16 +1,22 @@
 #include "gui/edit_table.h"
 
+#include <algorithm>
+
 #include <QColor>
 #include <QHeaderView>
 #include <QImage>
 #include <QKeyEvent>
 #include <QPixmap>
+#include <QScrollBar>
 
 #include "gui/qt_text.h"
 #include "gui/style.h"
 
 namespace raze::gui {
 namespace {
+
+// The least width of a table's squeezed column.
+constexpr int SQUEEZED_WIDTH = 110;
 
 QString frames_text(std::int64_t frames)
 {
@@ -73,6 +79,21 @@ QVariant timecode_data(const std::string& timecode, std::int64_t frame, int role
 
 }  // namespace
 
+ReviewTableModel::ReviewTableModel(int columns, QObject* parent)
+    : QAbstractTableModel(parent), _columns(columns)
+{
+}
+
+int ReviewTableModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() || !_review ? 0 : static_cast<int>(rows(*_review));
+}
+
+int ReviewTableModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : _columns;
+}
+
 void ReviewTableModel::set_review(std::shared_ptr<pipeline::Review> review)
 {
     beginResetModel();
@@ -86,16 +107,11 @@ void ReviewTableModel::refresh()
     endResetModel();
 }
 
-EditTableModel::EditTableModel(QObject* parent) : ReviewTableModel(parent) {}
+EditTableModel::EditTableModel(QObject* parent) : ReviewTableModel(COLUMNS, parent) {}
 
-int EditTableModel::rowCount(const QModelIndex& parent) const
+std::size_t EditTableModel::rows(const pipeline::Review& review) const
 {
-    return parent.isValid() || !_review ? 0 : static_cast<int>(_review->rows().size());
-}
-
-int EditTableModel::columnCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : COLUMNS;
+    return review.rows().size();
 }
 
 QVariant EditTableModel::data(const QModelIndex& index, int role) const
@@ -186,16 +202,11 @@ bool EditTableModel::setData(const QModelIndex& index, const QVariant& value, in
     return true;
 }
 
-CandidateTableModel::CandidateTableModel(QObject* parent) : ReviewTableModel(parent) {}
+CandidateTableModel::CandidateTableModel(QObject* parent) : ReviewTableModel(COLUMNS, parent) {}
 
-int CandidateTableModel::rowCount(const QModelIndex& parent) const
+std::size_t CandidateTableModel::rows(const pipeline::Review& review) const
 {
-    return parent.isValid() || !_review ? 0 : static_cast<int>(_review->candidates().size());
-}
-
-int CandidateTableModel::columnCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : COLUMNS;
+    return review.candidates().size();
 }
 
 QVariant CandidateTableModel::data(const QModelIndex& index, int role) const
@@ -245,24 +256,57 @@ QVariant CandidateTableModel::headerData(int section, Qt::Orientation orientatio
     }
 }
 
-EditTable::EditTable(QWidget* parent) : QTableView(parent)
+EditTable::EditTable(int squeezed, int least_rows, QWidget* parent)
+    : QTableView(parent), _squeezed(squeezed), _least_rows(least_rows)
 {
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setIconSize(QSize(THUMB_WIDTH, THUMB_HEIGHT));
     setShowGrid(false);
     setWordWrap(false);
+    setTextElideMode(Qt::ElideRight);
+    setTabKeyNavigation(false);  // Tab goes on to the next control
     setAlternatingRowColors(false);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     verticalHeader()->hide();
     verticalHeader()->setDefaultSectionSize(THUMB_HEIGHT + 8);
     horizontalHeader()->setHighlightSections(false);
     setAccessibleName(QStringLiteral("Edits"));
 }
 
+void EditTable::setModel(QAbstractItemModel* model)
+{
+    QTableView::setModel(model);
+    horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    horizontalHeader()->setSectionResizeMode(_squeezed, QHeaderView::Stretch);
+}
+
+QSize EditTable::minimumSizeHint() const
+{
+    const QHeaderView* header = horizontalHeader();
+    // The vertical scroll bar's room is kept whether or not it is shown.
+    int width = 2 * frameWidth() + verticalScrollBar()->sizeHint().width();
+    for (int column = 0; column < header->count(); ++column) {
+        if (column == _squeezed) {
+            width += SQUEEZED_WIDTH;
+        } else if (header->sectionResizeMode(column) == QHeaderView::Fixed) {
+            width += header->sectionSize(column);
+        } else {
+            width += std::max(sizeHintForColumn(column), header->sectionSizeHint(column));
+        }
+    }
+    const int height = 2 * frameWidth() + header->sizeHint().height() +
+                       _least_rows * verticalHeader()->defaultSectionSize();
+    return {width, height};
+}
+
 void EditTable::keyPressEvent(QKeyEvent* event)
 {
     if (currentIndex().isValid()) {
         switch (event->key()) {
+        case Qt::Key_Space:
+            emit tick_requested();
+            return;
         case Qt::Key_Left:
             emit step_requested(-1);
             return;
@@ -276,12 +320,6 @@ void EditTable::keyPressEvent(QKeyEvent* event)
         default:
             break;
         }
-    }
-    if (event->key() == Qt::Key_Space && currentIndex().isValid()) {
-        const QModelIndex use = model()->index(currentIndex().row(), EditTableModel::USE);
-        const bool on = use.data(Qt::CheckStateRole).value<Qt::CheckState>() == Qt::Checked;
-        model()->setData(use, on ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
-        return;
     }
     QTableView::keyPressEvent(event);
 }

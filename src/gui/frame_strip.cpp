@@ -20,6 +20,11 @@ constexpr int LABEL_HEIGHT = 18;  // the frame numbers under the pictures
 constexpr int MIN_PICTURE_WIDTH = 64;
 // Pictures are drawn 16:9 until their own shape is known.
 constexpr double DEFAULT_ASPECT = 9.0 / 16.0;
+// The frames are decoded as a player shows them, at about this width: enough
+// for a picture a third of a wide screen across, where the pass's pictures
+// are too coarse to tell a jump cut or a dissolve's first frame.
+constexpr scene_detect::DecodeOptions STRIP_DECODING{
+    .threads = 0, .skip_deblocking = false, .picture_width = 640, .fast_scaling = false};
 
 // Decodes one strip's frames; the outcome is read once the thread has finished.
 class StripThread : public QThread {
@@ -35,7 +40,7 @@ protected:
     void run() override
     {
         try {
-            outcome = pipeline::decode_thumbnails(_path, _frames);
+            outcome = pipeline::decode_thumbnails(_path, _frames, STRIP_DECODING);
         } catch (const std::exception& error) {
             outcome = QString::fromStdString(error.what());
         }
@@ -107,15 +112,36 @@ void FrameStrip::start_decoding()
     thread->start();
 }
 
-int FrameStrip::heightForWidth(int width) const
+void FrameStrip::set_rows(int rows)
+{
+    if (rows == _rows) return;
+    _rows = rows;
+    updateGeometry();
+    update();
+}
+
+int FrameStrip::columns(int rows) const
 {
     const int count = std::max<int>(6, static_cast<int>(_frames.size()));
-    const int picture_width = std::max(MIN_PICTURE_WIDTH, (width - GAP * (count - 1)) / count);
-    double aspect = DEFAULT_ASPECT;
-    if (!_pictures.empty() && _pictures.front().width > 0) {
-        aspect = static_cast<double>(_pictures.front().height) / _pictures.front().width;
-    }
-    return static_cast<int>(picture_width * aspect) + LABEL_HEIGHT;
+    return (count + rows - 1) / rows;
+}
+
+double FrameStrip::aspect() const
+{
+    if (_pictures.empty() || _pictures.front().width <= 0) return DEFAULT_ASPECT;
+    return static_cast<double>(_pictures.front().height) / _pictures.front().width;
+}
+
+int FrameStrip::height_in_rows(int width, int rows) const
+{
+    const int across = columns(rows);
+    const int picture_width = std::max(MIN_PICTURE_WIDTH, (width - GAP * (across - 1)) / across);
+    return rows * (static_cast<int>(picture_width * aspect()) + LABEL_HEIGHT) + (rows - 1) * GAP;
+}
+
+int FrameStrip::heightForWidth(int width) const
+{
+    return height_in_rows(width, _rows);
 }
 
 QSize FrameStrip::sizeHint() const
@@ -134,11 +160,15 @@ void FrameStrip::paintEvent(QPaintEvent* /*event*/)
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     if (_frames.empty()) return;
-    const int count = static_cast<int>(_frames.size());
-    const int picture_width = std::max(1, (width() - GAP * (count - 1)) / count);
-    const int picture_height = std::max(1, height() - LABEL_HEIGHT);
-    for (int i = 0; i < count; ++i) {
-        const QRect cell(i * (picture_width + GAP), 0, picture_width, picture_height);
+    const int across = columns(_rows);
+    const int picture_width = std::max(1, (width() - GAP * (across - 1)) / across);
+    const int row_height = (height() - GAP * (_rows - 1)) / _rows;
+    const int picture_height = std::max(1, row_height - LABEL_HEIGHT);
+    const QColor red{QLatin1String(RED)};
+    for (int i = 0; i < static_cast<int>(_frames.size()); ++i) {
+        const int row = i / across;
+        const QRect cell((i % across) * (picture_width + GAP), row * (row_height + GAP),
+                         picture_width, picture_height);
         const std::int64_t frame = _frames[static_cast<std::size_t>(i)];
         if (static_cast<std::size_t>(i) < _pictures.size()) {
             const pipeline::Thumbnail& picture = _pictures[static_cast<std::size_t>(i)];
@@ -153,15 +183,17 @@ void FrameStrip::paintEvent(QPaintEvent* /*event*/)
         const bool inside =
             _edit.kind != "hard" && frame >= _edit.start_frame && frame < _edit.end_frame;
         painter.setPen(QColor(QLatin1String(inside ? RED : MUTED)));
-        painter.drawText(QRect(cell.left(), picture_height, picture_width, LABEL_HEIGHT),
+        painter.drawText(QRect(cell.left(), cell.bottom() + 1, picture_width, LABEL_HEIGHT),
                          Qt::AlignCenter, QString::number(frame));
         // The boundary: before the cut's frame, or before a dissolve's first
-        // frame and after its last.
+        // frame and after its last; between the rows when a row starts there.
         const bool boundary =
             frame == _edit.start_frame || (_edit.kind != "hard" && frame == _edit.end_frame);
-        if (boundary && i > 0) {
-            painter.fillRect(QRect(cell.left() - GAP + 1, 0, GAP - 2, height()),
-                             QColor(QLatin1String(RED)));
+        if (!boundary || i == 0) continue;
+        if (i % across != 0) {
+            painter.fillRect(QRect(cell.left() - GAP + 1, cell.top(), GAP - 2, row_height), red);
+        } else {
+            painter.fillRect(QRect(0, cell.top() - GAP + 1, width(), GAP - 2), red);
         }
     }
     if (!_problem.isEmpty()) {

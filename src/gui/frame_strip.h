@@ -34,8 +34,18 @@ public:
 
     const base::Edit& edit() const { return _edit; }
     const std::vector<std::int64_t>& frames() const { return _frames; }
+    // The decoded pictures of frames(), once loaded().
+    const std::vector<pipeline::Thumbnail>& pictures() const { return _pictures; }
     // Whether the pictures of the edit last shown are in.
     bool loaded() const { return _pictures.size() == _frames.size() && !_frames.empty(); }
+
+    // The pictures in one row, or in two, larger, where there is height to
+    // spare; the boundary between the rows is then marked when it is the
+    // edit's.
+    void set_rows(int rows);
+    int rows() const { return _rows; }
+    // The height the strip takes at `width` in `rows` rows.
+    int height_in_rows(int width, int rows) const;
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
@@ -51,6 +61,9 @@ protected:
 
 private:
     void start_decoding();
+    int columns(int rows) const;
+    // Height over width of the pictures.
+    double aspect() const;
 
     std::string _video_path;
     base::Edit _edit;
@@ -59,6 +72,7 @@ private:
     QString _problem;                            // why there are no pictures
     QPointer<QThread> _decoding;                 // at most one at a time
     bool _stale = false;                         // _decoding works for an earlier edit
+    int _rows = 1;
 };
 
 }  // namespace raze::gui

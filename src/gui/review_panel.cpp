@@ -1,10 +1,14 @@
 #include "gui/review_panel.h"
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
+#include <functional>
 #include <utility>
 #include <variant>
 
+#include <QBoxLayout>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -56,6 +60,70 @@ private:
     const std::shared_ptr<const pipeline::Review> _review;
 };
 
+// The rows always in view: two edits and one place worth a look, so that the
+// whole review fits a 1366x768 screen or one at 1.5x scaling whether the
+// lists sit side by side or one above the other.
+constexpr int LEAST_EDITS = 2;
+constexpr int LEAST_CANDIDATES = 1;
+
+// The edits and the places worth a look: side by side where both fit whole,
+// otherwise one above the other, each as wide as the pair and the edits
+// given the greater share of the height. `resized` is called once the pair
+// has been arranged for a new size.
+class ListPair : public QWidget {
+public:
+    ListPair(QWidget* first, QWidget* second, std::function<void()> resized)
+        : _first(first), _second(second), _resized(std::move(resized))
+    {
+        _layout = new QBoxLayout(QBoxLayout::LeftToRight, this);
+        _layout->setContentsMargins(0, 0, 0, 0);
+        _layout->setSpacing(SPACING);
+        _layout->addWidget(first, 1);
+        _layout->addWidget(second, 1);
+    }
+
+    // As narrow as the wider list: the pair stacks when it gets less than
+    // both side by side.
+    QSize minimumSizeHint() const override
+    {
+        const QSize first = _first->minimumSizeHint();
+        const QSize second = _second->minimumSizeHint();
+        const int height = beside() ? std::max(first.height(), second.height())
+                                    : first.height() + SPACING + second.height();
+        return {std::max(first.width(), second.width()), height};
+    }
+
+protected:
+    // On a new width, and when a list's contents change its width.
+    bool event(QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest) arrange();
+        if (event->type() == QEvent::Resize) _resized();
+        return QWidget::event(event);
+    }
+
+private:
+    static constexpr int SPACING = 12;
+
+    bool beside() const { return _layout->direction() == QBoxLayout::LeftToRight; }
+
+    void arrange()
+    {
+        const int both =
+            _first->minimumSizeHint().width() + SPACING + _second->minimumSizeHint().width();
+        const auto direction = width() >= both ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
+        if (direction == _layout->direction()) return;
+        _layout->setDirection(direction);
+        _layout->setStretch(0, beside() ? 1 : 2);
+        updateGeometry();
+    }
+
+    QWidget* _first;
+    QWidget* _second;
+    std::function<void()> _resized;
+    QBoxLayout* _layout;
+};
+
 QString changed_text(int changed)
 {
     return changed == 0 ? QStringLiteral("none changed by hand")
@@ -99,37 +167,26 @@ ReviewPanel::ReviewPanel(QWidget* parent) : QFrame(parent)
     layout->addWidget(_strip);
 
     _model = new EditTableModel(this);
-    _table = new EditTable;
+    _table = new EditTable(EditTableModel::KIND, LEAST_EDITS);
     _table->setModel(_model);
-    _table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    _table->horizontalHeader()->setSectionResizeMode(EditTableModel::KIND, QHeaderView::Stretch);
-    _table->setMinimumHeight(3 * (THUMB_HEIGHT + 8) + 30);
 
-    auto* worth = new QVBoxLayout;
-    worth->setSpacing(6);
+    auto* worth = new QWidget;
+    auto* worth_layout = new QVBoxLayout(worth);
+    worth_layout->setContentsMargins(0, 0, 0, 0);
+    worth_layout->setSpacing(6);
     _candidates_title = new QLabel(QStringLiteral("Worth a look"));
     _candidates_title->setObjectName(QStringLiteral("cardtitle"));
     _candidate_model = new CandidateTableModel(this);
-    _candidates = new EditTable;
+    _candidates = new EditTable(CandidateTableModel::WHY, LEAST_CANDIDATES);
     _candidates->setModel(_candidate_model);
     _candidates->setAccessibleName(QStringLiteral("Worth a look"));
-    _candidates->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    _candidates->horizontalHeader()->setSectionResizeMode(CandidateTableModel::WHY,
-                                                          QHeaderView::Stretch);
-    _candidates->setMinimumHeight(2 * (THUMB_HEIGHT + 8) + 30);
-    // The button's column keeps its width; the reason gives way, elided,
-    // with the whole text in its tooltip.
-    _candidates->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    _candidates->setTextElideMode(Qt::ElideRight);
+    // The button's column keeps the button's width.
     _candidates->horizontalHeader()->setSectionResizeMode(CandidateTableModel::ACTION,
                                                           QHeaderView::Fixed);
-    worth->addWidget(_candidates_title);
-    worth->addWidget(_candidates, 1);
-    auto* lists = new QHBoxLayout;
-    lists->setSpacing(12);
-    lists->addWidget(_table, 1);
-    lists->addLayout(worth, 1);
-    layout->addLayout(lists, 1);
+    worth_layout->addWidget(_candidates_title);
+    worth_layout->addWidget(_candidates, 1);
+    _lists = new ListPair(_table, worth, [this] { fit_strip(); });
+    layout->addWidget(_lists, 1);
 
     auto* actions = new QHBoxLayout;
     actions->setSpacing(8);
@@ -167,6 +224,12 @@ ReviewPanel::ReviewPanel(QWidget* parent) : QFrame(parent)
             &ReviewPanel::on_current_row);
     connect(_candidates->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             &ReviewPanel::on_current_candidate);
+    connect(_table, &EditTable::tick_requested, this, &ReviewPanel::on_tick);
+    connect(_candidates, &EditTable::tick_requested, this, [this] {
+        if (_candidates->currentIndex().isValid()) {
+            on_make_edit(static_cast<std::size_t>(_candidates->currentIndex().row()));
+        }
+    });
     connect(_table, &EditTable::step_requested, this, &ReviewPanel::on_step);
     connect(_table, &EditTable::open_requested, this, &ReviewPanel::on_open_strip);
     connect(_candidates, &EditTable::open_requested, this, &ReviewPanel::on_open_strip);
@@ -206,6 +269,18 @@ void ReviewPanel::show_review(std::shared_ptr<pipeline::Review> review)
     if (_review && !_review->rows().empty()) select_row(0);
 }
 
+// The strip takes a second row, for pictures twice the size, when the lists
+// can give up its height and still show an edit more than their least.
+void ReviewPanel::fit_strip()
+{
+    if (_strip->isHidden()) return;
+    const int width = _strip->width();
+    int spare = _lists->height() - _lists->minimumSizeHint().height();
+    if (_strip->rows() == 1)
+        spare -= _strip->height_in_rows(width, 2) - _strip->height_in_rows(width, 1);
+    _strip->set_rows(spare >= THUMB_HEIGHT + 8 ? 2 : 1);
+}
+
 void ReviewPanel::focus_list()
 {
     _table->setFocus();
@@ -226,6 +301,9 @@ void ReviewPanel::refresh()
                       changed_text(_review->changed_by_hand()));
     _plot->set_marks(std::move(marks));
     refresh_candidates();
+    // Longer texts may widen the lists.
+    _table->updateGeometry();
+    _candidates->updateGeometry();
     on_current_row();
 }
 
@@ -239,7 +317,8 @@ void ReviewPanel::refresh_candidates()
                                            : counted(count, "place", "places")));
     for (std::size_t i = 0; i < count; ++i) {
         auto* make = secondary_button(QStringLiteral("Make it an edit"));
-        make->setToolTip(QStringLiteral("Add this place to the edits, as an edit added by hand"));
+        make->setToolTip(QStringLiteral(
+            "Add this place to the edits, as an edit added by hand (Space in the list)"));
         connect(make, &QPushButton::clicked, this, [this, i] { on_make_edit(i); });
         _candidates->setIndexWidget(
             _candidate_model->index(static_cast<int>(i), CandidateTableModel::ACTION), make);
@@ -276,6 +355,15 @@ void ReviewPanel::on_add()
     } catch (const std::exception& error) {
         set_status(QStringLiteral("✗  ") + QString::fromStdString(error.what()), RED);
     }
+}
+
+void ReviewPanel::on_tick()
+{
+    const QModelIndex current = _table->currentIndex();
+    if (!current.isValid()) return;
+    const QModelIndex use = _model->index(current.row(), EditTableModel::USE);
+    const bool on = use.data(Qt::CheckStateRole).value<Qt::CheckState>() == Qt::Checked;
+    _model->setData(use, on ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
 }
 
 void ReviewPanel::on_toggle_kind()

@@ -47,9 +47,11 @@ public:
 private:
     friend class ReviewPanelTest;  // the tests reach the controls a user reaches
 
+    void fit_strip();
     void refresh();
     void on_sensitivity(int percent);
     void on_add();
+    void on_tick();
     void on_toggle_kind();
     void on_export();
     void on_current_row();
@@ -70,6 +72,7 @@ private:
     EditTableModel* _model = nullptr;
     EditTable* _table = nullptr;
     FrameStrip* _strip = nullptr;
+    QWidget* _lists = nullptr;  // the edits and the places worth a look
     QLabel* _candidates_title = nullptr;
     CandidateTableModel* _candidate_model = nullptr;
     EditTable* _candidates = nullptr;

@@ -9,7 +9,6 @@
 
 #include "errors/errors.h"
 #include "pipeline/cut_detect_internal.h"
-#include "scene_detect/frame_source.h"
 
 namespace raze::pipeline {
 namespace {
@@ -168,9 +167,10 @@ Thumbnail decode_thumbnail(const std::string& video_path, std::int64_t frame)
 }
 
 std::vector<Thumbnail> decode_thumbnails(const std::string& video_path,
-                                         const std::vector<std::int64_t>& frames)
+                                         const std::vector<std::int64_t>& frames,
+                                         const scene_detect::DecodeOptions& options)
 {
-    scene_detect::FrameSource video(video_path);
+    scene_detect::FrameSource video(video_path, options);
     scene_detect::Picture picture;
     std::vector<Thumbnail> thumbnails;
     // The picture the pass analysed: an interlaced frame's later field.

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "scene_detect/frame_source.h"
 #include "scene_detect/picture.h"
 
 // Small pictures of frames for reviewing the edits: kept from the decoding
@@ -101,8 +102,10 @@ private:
 // IoError when it cannot be read.
 Thumbnail decode_thumbnail(const std::string& video_path, std::int64_t frame);
 // The same for `frames` (ascending), opening the video once: a frame right
-// after the one before is decoded on, without seeking again.
+// after the one before is decoded on, without seeking again. `options` may
+// ask for another size, to look at the frames larger.
 std::vector<Thumbnail> decode_thumbnails(const std::string& video_path,
-                                         const std::vector<std::int64_t>& frames);
+                                         const std::vector<std::int64_t>& frames,
+                                         const scene_detect::DecodeOptions& options = {});
 
 }  // namespace raze::pipeline

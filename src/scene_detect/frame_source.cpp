@@ -17,13 +17,6 @@ extern "C" {
 namespace raze::scene_detect {
 namespace {
 
-// Analysis pictures are reduced by a whole factor to about this width, the
-// same for every source size so that the detectors see the same detail from
-// SD to UHD: enough for colour and layout statistics, small enough that
-// scaling and scoring cost little beside decoding. Never narrower than 64
-// pixels unless the source is.
-constexpr int ANALYSIS_WIDTH = 120;
-
 std::string error_text(int code)
 {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
@@ -156,9 +149,11 @@ FrameSource::FrameSource(const std::string& path, const DecodeOptions& options) 
         duration_ = FrameTime(stream->nb_frames);
     }
 
-    const int reduction = std::max(1, (codec_->width + ANALYSIS_WIDTH / 2) / ANALYSIS_WIDTH);
+    const int width = std::max(1, options.picture_width);
+    const int reduction = std::max(1, (codec_->width + width / 2) / width);
     analysis_width_ = std::max(1, codec_->width / reduction);
     analysis_height_ = std::max(1, codec_->height / reduction);
+    scaling_ = options.fast_scaling ? SWS_FAST_BILINEAR : SWS_BICUBIC;
 }
 
 FrameSource::~FrameSource() = default;
@@ -313,17 +308,18 @@ void FrameSource::scale_into(Picture& picture, std::optional<Field> field)
         }
         source_height = frame.height / 2;
     }
-    // Fast bilinear: scaling is most of the per-frame cost beside decoding, and
-    // the detectors average over areas, which hides its aliasing (on the
-    // evaluation clips it finds exactly what area averaging finds, 3x faster).
+    // Fast bilinear for analysis: scaling is most of the per-frame cost beside
+    // decoding, and the detectors average over areas, which hides its aliasing
+    // (on the evaluation clips it finds exactly what area averaging finds, 3x
+    // faster).
     const auto format = static_cast<AVPixelFormat>(frame.format);
     const AVPixelFormat input = without_jpeg_range(format);
     const bool full_range = input != format || frame.color_range == AVCOL_RANGE_JPEG;
     const std::array<int, 4> scaled{frame.width, source_height, input, full_range ? 1 : 0};
     if (!scaler_ || scaled != scaler_input_) {
         scaler_.reset(sws_getContext(frame.width, source_height, input, analysis_width_,
-                                     analysis_height_, AV_PIX_FMT_RGB24, SWS_FAST_BILINEAR, nullptr,
-                                     nullptr, nullptr));
+                                     analysis_height_, AV_PIX_FMT_RGB24, scaling_, nullptr, nullptr,
+                                     nullptr));
         if (!scaler_) fail("Cannot scale the pictures of", AVERROR(EINVAL));
         int* inverse_table = nullptr;
         int* table = nullptr;

@@ -23,6 +23,13 @@ struct SwsContext;
 // presentation order.
 namespace raze::scene_detect {
 
+// Analysis pictures are reduced by a whole factor to about this width, the
+// same for every source size so that the detectors see the same detail from
+// SD to UHD: enough for colour and layout statistics, small enough that
+// scaling and scoring cost little beside decoding. Never narrower than 64
+// pixels unless the source is.
+inline constexpr int ANALYSIS_WIDTH = 120;
+
 // How a frame source decodes.
 struct DecodeOptions {
     int threads = 0;  // 0 lets the decoder pick one thread per core
@@ -30,6 +37,11 @@ struct DecodeOptions {
     // decoding time: pictures reduced to the analysis size show no blocks
     // either way. Off decodes every picture as a player would.
     bool skip_deblocking = true;
+    // The pictures' width, reached by dividing the frame's by a whole number.
+    int picture_width = ANALYSIS_WIDTH;
+    // Fast bilinear scaling, whose aliasing the detectors' area averages do
+    // not notice. Off scales bicubic, for pictures that people look at.
+    bool fast_scaling = true;
 };
 
 // The luma samples of a decoded frame as the decoder left them: `height`
@@ -57,6 +69,7 @@ public:
     base::Rational frame_rate() const { return rate_; }
     // Frames the container promises, when it says; decoding may find more or fewer.
     std::optional<Position> duration() const { return duration_; }
+    // The size of the pictures that scale_into() gives.
     int analysis_width() const { return analysis_width_; }
     int analysis_height() const { return analysis_height_; }
 
@@ -126,6 +139,7 @@ private:
     std::optional<Position> duration_;
     int analysis_width_ = 0;
     int analysis_height_ = 0;
+    int scaling_ = 0;  // the scaler's SWS_ flags
 };
 
 }  // namespace raze::scene_detect

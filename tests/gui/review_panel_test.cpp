@@ -12,6 +12,7 @@
 #include <QTest>
 
 #include "gui/edit_table.h"
+#include "gui/frame_strip.h"
 #include "gui/qt_text.h"
 #include "gui/review_panel.h"
 #include "gui/score_plot.h"
@@ -27,7 +28,7 @@ class ReviewPanelTest : public ::testing::Test {
 protected:
     // 20 s at 25 fps from 01:00:00:00: cuts at 100 and 300 (between the fields
     // of its frame) and a dissolve from 200 to 212; one more cut at 400 from
-    // sensitivity 1.5.
+    // sensitivity 1.5; places worth a look at 150 and 350.
     static std::shared_ptr<pipeline::Review> review(bool with_trace = true)
     {
         pipeline::SpotResults results;
@@ -39,6 +40,8 @@ protected:
         results.meta.total_samples = 500 * 1920;
         results.edits = {
             {100, 100, "hard", {}}, {200, 212, "dissolve", {}}, {300, 300, "hard", {}, true}};
+        results.candidates = {{{150, 150, "hard", {}}, 0.8, "A cut at sensitivity 1.25"},
+                              {{350, 350, "hard", {}}, 0.6, "A cut at sensitivity 1.70"}};
         auto capture = std::make_shared<pipeline::PassCapture>();
         capture->trace.strength.assign(500, 0.2f);
         for (int frame : {100, 300, 400})
@@ -69,6 +72,8 @@ protected:
     QPushButton* kind() { return panel_._kind; }
     QLineEdit* add_field() { return panel_._add_field; }
     ScorePlot* plot() { return panel_._plot; }
+    EditTable* candidates() { return panel_._candidates; }
+    FrameStrip* strip() { return panel_._strip; }
 
     ReviewPanel panel_;
 };
@@ -93,6 +98,49 @@ TEST_F(ReviewPanelTest, ArrowsMoveAndSpaceTicks)
     QTest::keyClick(table(), Qt::Key_Space);
     EXPECT_TRUE(shown->rows()[1].included);
     EXPECT_EQ(shown->corrected_edits().size(), 2u);
+}
+
+TEST_F(ReviewPanelTest, TheKeyboardReachesThePlacesWorthALook)
+{
+    const auto shown = review();
+    panel_.show_review(shown);
+    ASSERT_EQ(candidates()->model()->rowCount(), 2);
+    table()->setFocus();
+    // Tab leaves the edits for the places worth a look, rather than going
+    // from cell to cell.
+    QTest::keyClick(table(), Qt::Key_Tab);
+    ASSERT_TRUE(candidates()->hasFocus());
+    QTest::keyClick(candidates(), Qt::Key_Down);
+    ASSERT_EQ(candidates()->currentIndex().row(), 1);
+    QTest::keyClick(candidates(), Qt::Key_Return);
+    EXPECT_TRUE(strip()->isVisible());
+    EXPECT_EQ(strip()->edit(), (Edit{350, 350, "hard", {}}));
+    // The arrows step only edits.
+    QTest::keyClick(candidates(), Qt::Key_Right);
+    EXPECT_EQ(shown->candidates()[1].candidate.edit.start_frame, 350);
+
+    // Space makes it an edit and gives the keyboard back to the edits.
+    QTest::keyClick(candidates(), Qt::Key_Space);
+    ASSERT_EQ(table()->model()->rowCount(), 4);
+    EXPECT_EQ(candidates()->model()->rowCount(), 1);
+    EXPECT_TRUE(table()->hasFocus());
+    EXPECT_EQ(table()->currentIndex().row(), 3);
+    EXPECT_EQ(shown->rows()[3].edit, (Edit{350, 350, "hard", {}}));
+    EXPECT_EQ(table()->model()->index(3, EditTableModel::KIND).data().toString(), "Cut · added");
+}
+
+TEST_F(ReviewPanelTest, TheStripTakesASecondRowOnlyWhereTheListsCanSpareIt)
+{
+    panel_.show_review(review());
+    ASSERT_TRUE(strip()->isVisible());
+    const auto rows_at = [this](int height) {
+        panel_.resize(700, height);
+        QApplication::processEvents();
+        return strip()->rows();
+    };
+    EXPECT_EQ(rows_at(1200), 2);
+    EXPECT_EQ(rows_at(panel_.minimumSizeHint().height()), 1);
+    EXPECT_EQ(rows_at(1200), 2);
 }
 
 TEST_F(ReviewPanelTest, SensitivityFindsTheEditsAgainAtOnce)

@@ -164,6 +164,8 @@ TEST_F(WindowReviewTest, AVetoedJumpCutIsWorthALookAndOneClickMakesItAnEdit)
     candidates()->setCurrentIndex(model->index(0, CandidateTableModel::TIMECODE));
     ASSERT_TRUE(wait_until([this] { return strip()->loaded(); }, 30000));
     EXPECT_EQ(strip()->frames(), (std::vector<std::int64_t>{47, 48, 49, 50, 51, 52}));
+    // At the clip's own size, not at the pass's coarse one.
+    EXPECT_EQ(strip()->pictures().front().width, 320);
 
     auto* make = qobject_cast<QPushButton*>(
         candidates()->indexWidget(model->index(0, CandidateTableModel::ACTION)));
