@@ -377,8 +377,9 @@ void CutFinder::measure_shifted(std::int64_t frame)
     const Plane now{current.width, current.height, picture.data()};
     const Plane then{current.width, current.height, before.data()};
     const int reach = current.width / options_.film_reach_divisor;
-    s.shifted = static_cast<float>(shifted_change(now, then, reach));
-    s.shifted_cells = static_cast<float>(shifted_cell_change(now, then, reach, FILM_CELL));
+    const ShiftedChange change = shifted_change(now, then, reach, FILM_CELL);
+    s.shifted = static_cast<float>(change.whole);
+    s.shifted_cells = static_cast<float>(change.cells);
 }
 
 void CutFinder::measure_compensated(std::int64_t frame)

@@ -25,10 +25,10 @@ struct FrameScores {
     float grid = 0.0f;       // grid_distance: how the picture's layout of colour changed
     float histogram = 0.0f;  // histogram_distance: how its tones changed
     float lit = 0.0f;        // FrameFeatures::lit
-    // shifted_change of the standardised pictures, measured only in and
-    // around a cadence (NaN elsewhere).
+    // shifted_change of the standardised pictures (ShiftedChange::whole),
+    // measured only in and around a cadence (NaN elsewhere).
     float shifted = std::numeric_limits<float>::quiet_NaN();
-    // With it, shifted_cell_change of the same pictures.
+    // With it, the change in the most changed cells (ShiftedChange::cells).
     float shifted_cells = 0.0f;
     // Measured only for frames that pass the thresholds at MAX_SENSITIVITY:
     // the smallest luma_score between a frame within flash_reach before this
@@ -70,11 +70,12 @@ inline constexpr double MAX_SENSITIVITY = 2.0;
 // adaptive rule also takes a frame whose change with flicker and weave taken
 // out (shifted_change) is at least film_min_change and stands out from its
 // neighbours' by film_threshold, or whose change of the picture's shape
-// (shifted_cell_change) stands out by film_threshold: there the film's own
-// flicker steps the luma as much as a jump cut within one set-up does. And it takes a frame whose
-// luma change is at least compensated_min_change and compensated_min_ratio
-// times its neighbours', when the change left once motion is taken out
-// (compensated_change) stands out from theirs by compensated_threshold: a
+// (ShiftedChange::cells) stands out by film_threshold: there the film's own
+// flicker steps the luma as much as a jump cut within one set-up does. And it
+// takes a frame whose luma change is at least compensated_min_change and
+// compensated_min_ratio times its neighbours', when the change left once
+// motion is taken out (compensated_change) stands out from theirs by
+// compensated_threshold: a
 // shot in fast motion beside a cut changes every frame nearly as much as the
 // cut, but moved blocks explain its changes and not the cut's.
 struct CutRules {

@@ -175,24 +175,15 @@ Shift best_shift(const Plane& picture, const Plane& reference, int reach)
     return best;
 }
 
-}  // namespace
-
-double shifted_change(const Plane& picture, const Plane& reference, int reach)
-{
-    const int inner_width = picture.width - 2 * reach;
-    const int inner_height = picture.height - 2 * reach;
-    if (inner_width <= 0 || inner_height <= 0) return 0.0;
-    return static_cast<double>(best_shift(picture, reference, reach).difference) /
-           (static_cast<double>(inner_width) * inner_height);
-}
-
-double shifted_cell_change(const Plane& picture, const Plane& reference, int reach, int cell)
+// The mean change of the quarter of `cell`-sided cells, within the inner
+// part that `reach` leaves, whose mean level changed most once `reference`
+// is moved by `shift`.
+double most_changed_cells(const Plane& picture, const Plane& reference, const Shift& shift,
+                          int reach, int cell)
 {
     const int width = picture.width;
-    const int inner_width = picture.width - 2 * reach;
+    const int inner_width = width - 2 * reach;
     const int inner_height = picture.height - 2 * reach;
-    if (inner_width < cell || inner_height < cell) return 0.0;
-    const Shift shift = best_shift(picture, reference, reach);
     std::vector<double> changes;
     for (int y = reach; y + cell <= reach + inner_height; y += cell) {
         for (int x = reach; x + cell <= reach + inner_width; x += cell) {
@@ -212,6 +203,24 @@ double shifted_cell_change(const Plane& picture, const Plane& reference, int rea
     double most = 0.0;
     for (std::ptrdiff_t i = 0; i < quarter; ++i) most += changes[static_cast<std::size_t>(i)];
     return most / static_cast<double>(quarter);
+}
+
+}  // namespace
+
+ShiftedChange shifted_change(const Plane& picture, const Plane& reference, int reach, int cell)
+{
+    const int inner_width = picture.width - 2 * reach;
+    const int inner_height = picture.height - 2 * reach;
+    if (inner_width <= 0 || inner_height <= 0) return {};
+    // One search for the move serves both measures.
+    const Shift shift = best_shift(picture, reference, reach);
+    ShiftedChange change;
+    change.whole =
+        static_cast<double>(shift.difference) / (static_cast<double>(inner_width) * inner_height);
+    if (inner_width >= cell && inner_height >= cell) {
+        change.cells = most_changed_cells(picture, reference, shift, reach, cell);
+    }
+    return change;
 }
 
 double blend_miss(const Plane& middle, const Plane& from, const Plane& to)

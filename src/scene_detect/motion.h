@@ -34,19 +34,22 @@ double compensated_change(const Plane& picture, const Plane& reference, int reac
 inline constexpr double STANDARD_CONTRAST = 40.0;
 std::vector<std::uint8_t> standardised(const Plane& plane);
 
-// Mean absolute difference (0-255) between `picture` and `reference` moved as
-// a whole by up to `reach` pixels each way, over the part of `picture` that
-// stays inside: what is left of a change once the frame moving in the film
-// gate (weave) is taken out. The planes are the same size.
-double shifted_change(const Plane& picture, const Plane& reference, int reach);
-
-// After the same whole-picture move, the mean change (0-255) of the quarter of
-// `cell`-sided cells whose mean level changed most. Grain and the edges that
-// weave leaves half-fitted average out within a cell; what changed shape (a
-// subject in another place, a cloud of dust) does not. A jump cut within one
-// set-up of flickering film changes that much more than the film's own motion
-// from frame to frame, where the whole-picture change hardly rises.
-double shifted_cell_change(const Plane& picture, const Plane& reference, int reach, int cell);
+// What is left of a change once the frame moving in the film gate (weave) is
+// taken out: `reference` moved as a whole by up to `reach` pixels each way to
+// fit `picture` best, measured over the part of `picture` that stays inside.
+// The planes are the same size.
+struct ShiftedChange {
+    // Mean absolute difference (0-255) after the move.
+    double whole = 0.0;
+    // The mean change (0-255) of the quarter of `cell`-sided cells whose mean
+    // level changed most. Grain and the edges that weave leaves half-fitted
+    // average out within a cell; what changed shape (a subject in another
+    // place, a cloud of dust) does not. A jump cut within one set-up of
+    // flickering film changes that much more than the film's own motion from
+    // frame to frame, where the whole-picture change hardly rises.
+    double cells = 0.0;
+};
+ShiftedChange shifted_change(const Plane& picture, const Plane& reference, int reach, int cell);
 
 // Mean absolute difference (0-255) between `middle` and the pixel-wise blend
 // (1 - w) from + w to at the weight w that fits best: an eased dissolve need
