@@ -12,6 +12,7 @@ a NAME.json of ground truth in the eval-dev format:
     build/tools/score_cuts OUT_FOLDER/fresh4
     build/tools/score_cuts OUT_FOLDER/fresh5
     build/tools/score_cuts OUT_FOLDER/fresh6
+    build/tools/score_cuts OUT_FOLDER/fresh7
 
 Footage and photographs come from the Debian packages that eval-dev names. They
 are fetched with `apt-get download` into OUT_FOLDER/sources and unpacked there
@@ -31,7 +32,9 @@ without one. fresh5/ was made before the rules for textures in motion, jump cuts
 beside captions, long moving dissolves and whip pans that it checks. fresh6/ was
 made before the next round on the same classes, with other shots and starts: jump
 cuts in still set-ups, cuts between textures, 48-72-frame dissolves between moving
-shots, dissolves squeezed between close cuts, whip pans and flashes.
+shots, dissolves squeezed between close cuts, whip pans and flashes. fresh7/ was made
+before the round after that, once fresh6 had been looked at: the same classes with
+yet other shots, starts, rates and formats.
 
 Truth, as in eval-dev: 0-based frames in presentation order; `cuts` are the
 first frames of incoming shots; `dissolves` are [s, e], s the first frame not
@@ -168,7 +171,7 @@ NEAR_FLASH = "dissolve_near_flash"
 HANDLES = "dissolve_short_handles"
 W = "wfm"
 
-PARTS = ("tune", "holdout", "fresh", "fresh2", "fresh3", "fresh4", "fresh5", "fresh6")
+PARTS = ("tune", "holdout", "fresh", "fresh2", "fresh3", "fresh4", "fresh5", "fresh6", "fresh7")
 
 # name: (part, codec, size, rate, options, shots and joins). Options: tc (start
 # timecode), bitc (burnt-in timecode box), head/tail (fade from/to black, frames),
@@ -378,6 +381,34 @@ CLIPS = {
     "n08_filmtex_h264_540p2997": ("fresh6", "h264", "540p", "2997", {}, [
         S("cellauto", 40), CUT, Film(60, 60), JUMP, Film(140, 60), CUT, S("mandelbrot", 45), DIS(12, TEXTURE),
         P("GreenMeadow", "panR", 50)]),
+    # Fresh7: every class again, made before the round it checks.
+    "p01_jump_prores_1080p25": ("fresh7", "prores", "1080p", "25", {}, [
+        V("vtest", 240, 50), JUMP, V("vtest", 380, 45), CUT, V("balle", 30, 45), JUMP, V("balle", 110, 45),
+        CUT, V("lego", 50, 40), JUMP, V("lego", 100, 40)]),
+    "p02_texture_h264_1080p2398": ("fresh7", "h264", "1080p", "2398", {}, [
+        V("diver", 30, 40), CUT, S("snow", 40), CUT, S("cellauto_big", 45), CUT, S("mandelbrot", 45), CUT,
+        P("Storm", "panL", 40), CUT, S("life", 45), CUT, S("gradients", 40), DIS(10, TEXTURE),
+        V("vtest", 50, 45)]),
+    "p03_longdis_prores_720p2997": ("fresh7", "prores", "720p", "2997", {}, [
+        V("city", 20, 90), DIS(52, MOVING), P("bee", "zoomout", 120), DIS(64, MOVING),
+        P("LadyBird", "panR", 100), CUT, V("balle", 60, 40)]),
+    "p04_squeeze_h264_720p2398": ("fresh7", "h264", "720p", "2398", {}, [
+        V("cockatoo", 10, 40), CUT, P("Aqua", "panR", 60), DIS(44, HANDLES), P("castle", "zoomin", 58), CUT,
+        V("diver", 100, 40), CUT, P("Dune", "panL", 45), DIS(32, HANDLES), V("vtest", 350, 44), CUT,
+        V("dog", 5, 30)]),
+    "p05_whip_dnxhd_1080p25": ("fresh7", "dnxhd", "1080p", "25", {}, [
+        P("Garden", "whip@25:7", 60), CUT, V("balle", 10, 40), CUT, P("RainDrops", "whip@20:5", 50), CUT,
+        V("city", 80, 25), CUT, P("TwoWings", "whip@15:8", 55, "flash@40:2")]),
+    "p06_dismove_h264_540p25": ("fresh7", "h264", "540p", "25", {}, [
+        P("FreshFlower", "panL", 100), DIS(72, MOVING), V("diver", 130, 150), DIS(48, MOVING),
+        P("chameleon", "zoomin", 110)]),
+    "p07_jumpcap_h264_1080p2997": ("fresh7", "h264", "1080p", "2997", {}, [
+        V("lego", 0, 45, "title@10-30"), JUMP, V("lego", 80, 45), CUT, V("vtest", 450, 50), JUMP,
+        V("vtest", 560, 45), CUT, P("Elephants", "still", 45, "title@8-30"), CUT, V("cockatoo", 40, 40), JUMP,
+        V("cockatoo", 120, 40)]),
+    "p08_filmjump_prores_720p2997": ("fresh7", "prores", "720p", "2997", {}, [
+        Film(100, 60, "3_2"), JUMP, Film(180, 60, "3_2"), CUT, S("life_big", 40), CUT, Film(50, 60), JUMP,
+        Film(220, 60)]),
     # Tune: the same classes with other shots.
     "s38_texture_h264_720p25": ("tune", "h264", "720p", "25", {}, [
         V("cockatoo", 0, 40), CUT, S("mandelbrot", 50), CUT, V("city", 0, 40), CUT, S("life", 50), CUT,
