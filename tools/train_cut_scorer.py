@@ -10,7 +10,9 @@ STRESS is a folder that tools/make_stress_set.py wrote. Rows are the frames the
 cut rule nearly took, labelled 1 when the frame is a true cut. The model is a
 logistic regression (or, with --hidden N, one hidden layer of N ReLU units)
 on the features named by --features, standardised; the standardisation is
-folded into the first layer, so the header holds plain weights. The
+folded into the first layer, so the header holds plain weights. Inputs are
+held within the range the training rows span: a network says little of what
+it never saw, and a picture far outside that range is no reason to call a cut. The
 threshold is chosen on the --validate parts for precision: the lowest
 probability at which no negative of the validation or the training parts is
 taken, raised by --margin in log-odds. A false cut costs the editor as much
@@ -106,7 +108,7 @@ def floats(values):
     return ", ".join(literal(v) for v in np.ravel(values))
 
 
-def write_header(path, command, inputs, names, layers, threshold, check_features, check_p):
+def write_header(path, command, inputs, names, bounds, layers, threshold, check_features, check_p):
     hidden = layers[0][0].shape[0] if len(layers) == 2 else 0
     hidden_w, hidden_b = layers[0] if hidden else (np.zeros(0), np.zeros(0))
     out_w, out_b = layers[-1]
@@ -121,6 +123,9 @@ def write_header(path, command, inputs, names, layers, threshold, check_features
 namespace raze::scene_detect::cut_scorer_weights {{
 
 inline constexpr std::array<int, {len(inputs)}> INPUTS = {{{", ".join(str(i) for i in inputs)}}};
+// The range of each input over the training rows; inputs are held within it.
+inline constexpr std::array<float, {len(inputs)}> LOWEST = {{{floats(bounds[0])}}};
+inline constexpr std::array<float, {len(inputs)}> HIGHEST = {{{floats(bounds[1])}}};
 // Units of the hidden layer; 0 for a logistic regression.
 inline constexpr int HIDDEN = {hidden};
 inline constexpr std::array<float, {np.size(hidden_w)}> HIDDEN_WEIGHTS = {{{floats(hidden_w)}}};
@@ -159,8 +164,10 @@ def main():
 
     rows, names, x_all, y, parts = load(args.features_csv)
     inputs = [names.index(n) for n in args.features]
-    x = x_all[:, inputs]
     training = np.isin(parts, args.train)
+    bounds = (x_all[training][:, inputs].min(0).astype(np.float32),
+              x_all[training][:, inputs].max(0).astype(np.float32))
+    x = np.clip(x_all[:, inputs].astype(np.float32), *bounds)
     validation = np.isin(parts, args.validate)
     if not training.any() or not validation.any():
         sys.exit("train_cut_scorer: no rows for the --train or the --validate parts")
@@ -170,7 +177,7 @@ def main():
         train((x[training] - mean) / scale, y[training], args.hidden, args.l2,
               args.positive_weight, args.steps, args.seed + k) for k in range(args.ensemble)])
     layers = fold_standardisation(layers, mean, scale)
-    p = forward(layers, x.astype(np.float32))
+    p = forward(layers, x)
 
     negatives = (training | validation) & (y == 0)
     highest = p[negatives].max()
@@ -193,10 +200,10 @@ def main():
     if args.dry_run:
         return
     check = x_all[np.argmax(np.where(training & (y == 1), p, -1))]
-    check_p = float(forward(layers, check[inputs][None, :].astype(np.float32))[0])
+    check_p = float(forward(layers, np.clip(check[inputs][None, :].astype(np.float32), *bounds))[0])
     command = " ".join(["/usr/bin/python3", "tools/train_cut_scorer.py", "features.csv"] +
                        sys.argv[2:])
-    write_header(args.output, command, inputs, names, layers, threshold, check, check_p)
+    write_header(args.output, command, inputs, names, bounds, layers, threshold, check, check_p)
     print(f"wrote {args.output}")
 
 

@@ -272,6 +272,15 @@ std::optional<NearMiss> near_miss(std::int64_t frame, const Strengths& p, double
     return NearMiss{frame, frame, before, why};
 }
 
+// Whether vetoes that the scorer may not overrule hold for frame scores `s`
+// (a flash aside): moved blocks leave under local_motion_share of the change
+// (motion, a camera jolt, whatever else changed), or the change is a caption.
+bool surely_no_cut(const FrameScores& s, const DetectorOptions& options)
+{
+    return s.compensated < options.local_motion_share * s.luma ||
+           local_change(s, options) == NearMissKind::caption;
+}
+
 // log(x) within log(1e-3) to log(1e3): ratios of measures that can be 0 or
 // unmeasured (infinite) stay finite for the scorer.
 float log_of(double x)
@@ -460,7 +469,7 @@ void CutFinder::judge(bool to_end, const CutEvents& events)
         const double by_rules = after_vetoes(p, s, options_);
         double strength = by_rules;
         const bool flash = s.nearest_across < options_.flash_similarity * s.luma;
-        if (candidate && by_rules < 1.0 && !flash) {
+        if (candidate && by_rules < 1.0 && !flash && !surely_no_cut(s, options_)) {
             const CutFeatures features = cut_features(scores_, judged_, around, p, film, options_);
             const double probability = scorer_.probability(features);
             scored_.push_back({judged_, features, probability});

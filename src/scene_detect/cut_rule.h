@@ -150,7 +150,9 @@ public:
     // cut_scorer_threshold. The rule's evidence for such frames rests on
     // single measures that jump cuts within one set-up and cuts into moving
     // texture share with captions, moving subjects and whip pans; the scorer
-    // weighs them together. A flash stays ruled out: its test is sure.
+    // weighs them together. A flash stays ruled out, and so do a caption
+    // and a change that moved blocks explain all but local_motion_share of:
+    // those tests are sure.
     const std::vector<double>& strengths() const { return strengths_; }
     const std::vector<Transition>& cuts() const { return cuts_; }
     // The frames judged so far that some rule took for a cut at

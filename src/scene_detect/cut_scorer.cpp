@@ -1,5 +1,6 @@
 #include "scene_detect/cut_scorer.h"
 
+#include <algorithm>
 #include <span>
 
 #include <opencv2/core.hpp>
@@ -81,7 +82,8 @@ double CutScorer::probability(const CutFeatures& features)
 {
     for (std::size_t i = 0; i < weights::INPUTS.size(); ++i) {
         model_->input.at<float>(0, static_cast<int>(i)) =
-            features[static_cast<std::size_t>(weights::INPUTS[i])];
+            std::clamp(features[static_cast<std::size_t>(weights::INPUTS[i])], weights::LOWEST[i],
+                       weights::HIGHEST[i]);
     }
     model_->net.setInput(model_->input);
     const cv::Mat out = model_->net.forward();

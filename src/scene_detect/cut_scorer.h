@@ -49,7 +49,8 @@ public:
     CutScorer& operator=(CutScorer&&) noexcept;
     ~CutScorer();
 
-    // How likely (0-1) a frame with `features` is a cut.
+    // How likely (0-1) a frame with `features` is a cut. Each input is held
+    // within the range the training data spanned.
     double probability(const CutFeatures& features);
 
 private:

@@ -107,7 +107,8 @@ inline constexpr OptionRange DETECTOR_OPTIONS[] = {
      "a concentrated change is a caption when the most changed quarter holds this many times "
      "more fine detail before than after, or after than before"},
     {"local_motion_share", &DetectorOptions::local_motion_share, 0, 1,
-     "a concentrated change is a subject moving when moved blocks leave under this share of it"},
+     "a concentrated change is a subject moving when moved blocks leave under this share of it; "
+     "any change is, for the learned scorer"},
     {"statistics_threshold", &DetectorOptions::statistics_threshold, 1, 100,
      "ratio of a frame's colour layout or tone change to its neighbours' that makes a cut"},
     {"statistics_min_grid", &DetectorOptions::statistics_min_grid, 0, 255,
@@ -137,7 +138,9 @@ inline constexpr OptionRange DETECTOR_OPTIONS[] = {
     {"cut_motion_reach_divisor", &DetectorOptions::cut_motion_reach_divisor, 2, 64,
      "for that test blocks move by up to the picture's width divided by this"},
     {"cut_scorer_threshold", &DetectorOptions::cut_scorer_threshold, 0, 1,
-     "a frame the cut rule nearly took (not a flash) is a cut when the learned scorer gives it "
+     "a frame the cut rule nearly took (not a flash, a caption or sure motion) is a cut when the "
+     "learned "
+     "scorer gives it "
      "at least this probability; 1 leaves the decision to the rule"},
     {"black_level", &DetectorOptions::black_level, 0, 255,
      "level under which no colour channel of a grid cell may be for a black frame"},
