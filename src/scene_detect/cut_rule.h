@@ -144,15 +144,14 @@ public:
     // motion is judged on what motion leaves already. The vetoes are measured
     // for every frame that could be a cut at MAX_SENSITIVITY and do not depend
     // on the sensitivity, so a higher one finds every cut a lower one finds.
-    // A frame that some rule takes at MAX_SENSITIVITY, short of a cut at 1
-    // and not a flash, is also given to the learned scorer (cut_scorer.h):
-    // its strength is at least the scorer's probability over
-    // cut_scorer_threshold. The rule's evidence for such frames rests on
-    // single measures that jump cuts within one set-up and cuts into moving
-    // texture share with captions, moving subjects and whip pans; the scorer
-    // weighs them together. A flash stays ruled out, and so do a caption
-    // and a change that moved blocks explain all but local_motion_share of:
-    // those tests are sure.
+    // A frame that some rule takes at MAX_SENSITIVITY, short of a cut at 1,
+    // is also given to the learned scorer (cut_scorer.h): its strength is at
+    // least the scorer's probability over cut_scorer_threshold. The rule's
+    // evidence for such frames rests on single measures that jump cuts within
+    // one set-up and cuts into moving texture share with captions, moving
+    // subjects and whip pans; the scorer weighs them together. A flash stays
+    // ruled out, and so do a caption and a change that moved blocks explain
+    // all but local_motion_share of: those tests are sure.
     const std::vector<double>& strengths() const { return strengths_; }
     const std::vector<Transition>& cuts() const { return cuts_; }
     // The frames judged so far that some rule took for a cut at

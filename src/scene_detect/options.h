@@ -137,11 +137,9 @@ inline constexpr OptionRange DETECTOR_OPTIONS[] = {
      "side (pixels of the analysis picture) of the blocks moved to test a luma cut for motion"},
     {"cut_motion_reach_divisor", &DetectorOptions::cut_motion_reach_divisor, 2, 64,
      "for that test blocks move by up to the picture's width divided by this"},
-    {"cut_scorer_threshold", &DetectorOptions::cut_scorer_threshold, 0, 1,
+    {"cut_scorer_threshold", &DetectorOptions::cut_scorer_threshold, 0.01, 1,
      "a frame the cut rule nearly took (not a flash, a caption or sure motion) is a cut when the "
-     "learned "
-     "scorer gives it "
-     "at least this probability; 1 leaves the decision to the rule"},
+     "learned scorer gives it at least this probability; 1 leaves the decision to the rule"},
     {"black_level", &DetectorOptions::black_level, 0, 255,
      "level under which no colour channel of a grid cell may be for a black frame"},
     {"quick_fade_frames", &DetectorOptions::quick_fade_frames, 0, MAX_CUT_REACH,
