@@ -34,7 +34,9 @@ made before the next round on the same classes, with other shots and starts: jum
 cuts in still set-ups, cuts between textures, 48-72-frame dissolves between moving
 shots, dissolves squeezed between close cuts, whip pans and flashes. fresh7/ was made
 before the round after that, once fresh6 had been looked at: the same classes with
-yet other shots, starts, rates and formats.
+yet other shots, starts, rates and formats. The tune clips s43-s46 came after
+fresh7: a heavy handheld camera, with cuts between handheld shots and into and out
+of locked-off ones, long handheld shots without a cut, and short dissolves.
 
 Truth, as in eval-dev: 0-based frames in presentation order; `cuts` are the
 first frames of incoming shots; `dissolves` are [s, e], s the first frame not
@@ -437,6 +439,20 @@ CLIPS = {
         P("RainDrops", "panL", 50), DIS(40, HANDLES), V("diver", 150, 46), CUT,
         P("FreshFlower", "whip@10:5", 40), CUT, P("TwoWings", "panR", 48), DIS(36, HANDLES),
         P("bee", "zoomin", 43), CUT, P("Elephants", "whip@18:9", 50)]),
+    # A heavy handheld camera: cuts between handheld shots, into and out of
+    # locked-off ones, long handheld shots without a cut, short dissolves.
+    "s43_handheld_h264_1080p25": ("tune", "h264", "1080p", "25", {}, [
+        P("Garden", "shake@1", 50), CUT, P("castle", "shake@2", 50), CUT, P("TwoWings", "shake@3", 50), CUT,
+        V("vtest", 100, 50), CUT, P("bridge", "shake@4", 50)]),
+    "s44_handheld_prores_720p2997": ("tune", "prores", "720p", "2997", {}, [
+        V("vtest", 300, 50), CUT, P("Dune", "shake@5", 140), CUT, P("Aqua", "still", 50), CUT,
+        P("citrus", "shake@6", 50)]),
+    "s45_handheld_dnxhd_720p25": ("tune", "dnxhd", "720p", "25", {}, [
+        P("Storm", "shake@7", 60), DIS(16, HANDHELD), P("chameleon", "shake@8", 70), CUT, V("balle", 20, 50),
+        CUT, P("LadyBird", "shake@9", 60)]),
+    "s46_handheld_h264_540p2398": ("tune", "h264", "540p", "2398", {}, [
+        P("YellowFlower", "shake@10", 130), CUT, P("Elephants", "still", 40), CUT,
+        P("RainDrops", "shake@11", 50), DIS(20, HANDHELD), P("GreenMeadow", "shake@12", 60)]),
     # Shots whose whole frame moves.
     "s28_wfmmin_h264_540p25": ("tune", "h264", "540p", "25", {}, [
         S("mandelbrot", 50), CUT, S("cellauto", 50), CUT, S("testsrc2", 50)]),
