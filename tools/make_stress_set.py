@@ -34,7 +34,9 @@ made before the next round on the same classes, with other shots and starts: jum
 cuts in still set-ups, cuts between textures, 48-72-frame dissolves between moving
 shots, dissolves squeezed between close cuts, whip pans and flashes. fresh7/ was made
 before the round after that, once fresh6 had been looked at: the same classes with
-yet other shots, starts, rates and formats.
+yet other shots, starts, rates and formats. The tune clips s43-s46 came after
+fresh7: a heavy handheld camera, with cuts between handheld shots and into and out
+of locked-off ones, long handheld shots without a cut, and short dissolves.
 
 Truth, as in eval-dev: 0-based frames in presentation order; `cuts` are the
 first frames of incoming shots; `dissolves` are [s, e], s the first frame not
@@ -48,14 +50,18 @@ Classes. Transitions: cut; jump_cut (same set-up, action removed);
 jump_cut_flicker (the same in flickering film with repeated frames);
 cut_cadence (into or out of a shot with repeated frames); cut_whole_frame_motion
 (into or out of a shot whose whole frame moves); cut_fast_motion (into or out
-of a shot in fast motion: a fast pan, or footage marked "fast"); dissolve; dissolve_moving
-(24-72 frames, both sides moving); dissolve_texture (from or into a shot whose
-whole frame moves); dissolve_near_flash; dissolve_short_handles
-(5-10 clean frames between the dissolve and the cuts on both sides);
-dip_to_black. Hard negatives: cadence_2_2, cadence_3_2 (3:2 frame pattern),
-cadence_4_1 (every fifth frame a repeat), film shots with flicker and gate
-weave between their real frames; whole_frame_motion; fast_motion;
-particles_thinning; flash; whip_pan; fast_zoom; title_text; head_fade,
+of a shot in fast motion: a fast pan, or footage marked "fast"); cut_handheld
+(into or out of a shot from a heavy handheld camera, neither side in fast
+motion: the camera's jolts, not its speed, are what a cut must be told from);
+dissolve; dissolve_moving (24-72 frames, both sides moving); dissolve_texture
+(from or into a shot whose whole frame moves); dissolve_near_flash;
+dissolve_handheld (between two handheld shots); dissolve_short_handles (5-10
+clean frames between the dissolve and the cuts on both sides); dip_to_black.
+Hard negatives: cadence_2_2, cadence_3_2 (3:2 frame pattern), cadence_4_1
+(every fifth frame a repeat), film shots with flicker and gate weave between
+their real frames; whole_frame_motion; fast_motion; particles_thinning; flash;
+whip_pan; handheld (a heavy handheld camera: sway, tremble, roll and one-frame
+jolts, over the shot's pure frames); fast_zoom; title_text; head_fade,
 tail_fade and their _bitc forms under a burnt-in timecode box. Hard positives:
 short_shot.
 
@@ -74,6 +80,7 @@ import argparse
 import concurrent.futures
 import json
 import math
+import random
 import subprocess
 import sys
 from fractions import Fraction
@@ -139,7 +146,8 @@ def Cad(src, start, n, cadence, *fx):
 
 def P(photo, motion, n, *fx):
     """A photograph: still, panL/R/U/D, zoomin/out, fastzoom, whip@F:K (K fast frames),
-    fastpanL/R (a fast pan all through), rush@F (still, then a fast pan from shot frame F)."""
+    fastpanL/R (a fast pan all through), rush@F (still, then a fast pan from shot frame F),
+    shake@S (a heavy handheld camera, seed S)."""
     return {"kind": "photo", "source": photo, "motion": motion, "frames": n, "fx": list(fx)}
 
 
@@ -169,6 +177,7 @@ MOVING = "dissolve_moving"
 TEXTURE = "dissolve_texture"
 NEAR_FLASH = "dissolve_near_flash"
 HANDLES = "dissolve_short_handles"
+HANDHELD = "dissolve_handheld"
 W = "wfm"
 
 PARTS = ("tune", "holdout", "fresh", "fresh2", "fresh3", "fresh4", "fresh5", "fresh6", "fresh7")
@@ -430,6 +439,20 @@ CLIPS = {
         P("RainDrops", "panL", 50), DIS(40, HANDLES), V("diver", 150, 46), CUT,
         P("FreshFlower", "whip@10:5", 40), CUT, P("TwoWings", "panR", 48), DIS(36, HANDLES),
         P("bee", "zoomin", 43), CUT, P("Elephants", "whip@18:9", 50)]),
+    # A heavy handheld camera: cuts between handheld shots, into and out of
+    # locked-off ones, long handheld shots without a cut, short dissolves.
+    "s43_handheld_h264_1080p25": ("tune", "h264", "1080p", "25", {}, [
+        P("Garden", "shake@1", 50), CUT, P("castle", "shake@2", 50), CUT, P("TwoWings", "shake@3", 50), CUT,
+        V("vtest", 100, 50), CUT, P("bridge", "shake@4", 50)]),
+    "s44_handheld_prores_720p2997": ("tune", "prores", "720p", "2997", {}, [
+        V("vtest", 300, 50), CUT, P("Dune", "shake@5", 140), CUT, P("Aqua", "still", 50), CUT,
+        P("citrus", "shake@6", 50)]),
+    "s45_handheld_dnxhd_720p25": ("tune", "dnxhd", "720p", "25", {}, [
+        P("Storm", "shake@7", 60), DIS(16, HANDHELD), P("chameleon", "shake@8", 70), CUT, V("balle", 20, 50),
+        CUT, P("LadyBird", "shake@9", 60)]),
+    "s46_handheld_h264_540p2398": ("tune", "h264", "540p", "2398", {}, [
+        P("YellowFlower", "shake@10", 130), CUT, P("Elephants", "still", 40), CUT,
+        P("RainDrops", "shake@11", 50), DIS(20, HANDHELD), P("GreenMeadow", "shake@12", 60)]),
     # Shots whose whole frame moves.
     "s28_wfmmin_h264_540p25": ("tune", "h264", "540p", "25", {}, [
         S("mandelbrot", 50), CUT, S("cellauto", 50), CUT, S("testsrc2", 50)]),
@@ -602,6 +625,8 @@ def photo_motion(motion: str, n: int, lead: int, w: int, h: int, r: str) -> list
         x = f"{travel}-{forward}" if motion == "fastpanL" else forward
         y = "(ih-oh)/2"
         blur = f"avgblur=sizeX={w // 50}:sizeY=1:enable='gte(n,{first})'"
+    elif motion.startswith("shake"):
+        return handheld(int(motion.partition("@")[2] or 1), w, h)
     else:
         travel = slow * n
         forward = f"{slow}*n"
@@ -613,6 +638,31 @@ def photo_motion(motion: str, n: int, lead: int, w: int, h: int, r: str) -> list
     steps = [f"scale={cover[0]}:{cover[1]}:force_original_aspect_ratio=increase", "loop=loop=-1:size=1",
              f"crop={w}:{h}:x='{x}':y='{y}'"]
     return steps + ([blur] if blur else [])
+
+
+def handheld(seed: int, w: int, h: int) -> list:
+    """A heavy handheld camera, the same for the same seed: a slow sway of a few
+    percent of the frame, a tremble of a pixel or two every frame, a small roll,
+    and on about one frame in six a jolt of 0.7% of the width, blurred, that
+    the next frame takes back."""
+    rng = random.Random(seed)
+    phase = [round(rng.uniform(0, 2 * math.pi), 3) for _ in range(10)]
+    # A per-frame pseudo-random number in [0, 1): which frames jolt.
+    hashed = f"sin(n*12.9898+{phase[9]})*43758.5453"
+    jolt = f"lt(({hashed})-floor({hashed}),0.17)"
+
+    def axis(size, d, p):  # d: w or h, as crop names the sizes
+        sway = (f"{0.035 * size:.2f}*(0.6*sin(n*0.07+{p[0]})+0.3*sin(n*0.17+{p[1]})"
+                f"+0.1*sin(n*0.37+{p[2]}))")
+        tremble = f"{0.0015 * size:.2f}*(sin(n*2.1+{p[3]})+sin(n*2.9+{p[1]}))"
+        return f"(i{d}-o{d})/2+{sway}+{tremble}"
+    x = f"{axis(w, 'w', phase[0:4])}+{0.007 * w:.2f}*{jolt}*cos(n*2.3+{phase[4]})"
+    y = f"{axis(h, 'h', phase[4:8])}+{0.007 * w:.2f}*{jolt}*sin(n*2.3+{phase[4]})"
+    cover = (math.ceil(w * 1.12) // 2 * 2, math.ceil(h * 1.12) // 2 * 2)
+    return [f"scale={cover[0]}:{cover[1]}:force_original_aspect_ratio=increase", "loop=loop=-1:size=1",
+            f"rotate=a='0.004*sin(n*0.11+{phase[8]})+0.0015*sin(n*1.7+{phase[5]})'",
+            f"crop={w}:{h}:x='{x}':y='{y}'",
+            f"avgblur=sizeX={max(1, w // 150)}:sizeY={max(1, w // 300)}:enable='{jolt}'"]
 
 
 def pattern_source(pattern: str, w: int, h: int, r: str) -> str:
@@ -741,6 +791,10 @@ def fast_pan(shot: dict) -> bool:
     return motion.startswith(("fastpan", "rush@"))
 
 
+def handheld_shot(shot: dict) -> bool:
+    return shot.get("motion", "").startswith("shake")
+
+
 def truth_of(name: str, clip: tuple, placed: list, joins: list, length: int) -> dict:
     """Ground truth in output frames. Made-frame positions pass through the
     cadence map when the whole clip is carried at a higher rate."""
@@ -769,6 +823,8 @@ def truth_of(name: str, clip: tuple, placed: list, joins: list, length: int) -> 
                 label = "cut_whole_frame_motion"
             elif "fast" in a["fx"] + b["fx"] or fast_pan(a) or fast_pan(b):
                 label = "cut_fast_motion"
+            elif handheld_shot(a) or handheld_shot(b):
+                label = "cut_handheld"
             elif "cadence" in a or "cadence" in b or made != rate:
                 label = "cut_cadence"
             cuts.append(s)
@@ -801,6 +857,8 @@ def truth_of(name: str, clip: tuple, placed: list, joins: list, length: int) -> 
             neg("fast_zoom", 0, shot["frames"] - 1)
         if fast_pan(shot):
             neg("fast_motion", int(motion.partition("@")[2] or 0), shot["frames"] - 1)
+        if handheld_shot(shot):
+            negatives.append({"type": "handheld", "frames": pure, "shot": k})
         ends = [j for j in (k - 1, k) if 0 <= j < len(joins)]
         if shot["frames"] <= 10 and all(joins[j][1] == 0 for j in ends):
             positives.append({"type": "short_shot", "shot": k, "frames": shot["frames"]})
