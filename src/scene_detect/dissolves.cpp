@@ -88,18 +88,25 @@ DissolveFinder::Heart DissolveFinder::heart(std::int64_t u) const
         }
         return step <= options_.max_step_share * change;
     };
+    // How far the grid of `u` lies from the blend of the grids k before and
+    // after it.
+    const auto midpoint_miss = [this, u](int k) {
+        const auto& before = grid(u - k);
+        const auto& after = grid(u + k);
+        const auto& middle = grid(u);
+        double miss = 0.0;
+        for (std::size_t i = 0; i < middle.size(); ++i) {
+            miss += std::abs(middle[i] - 0.5f * (before[i] + after[i]));
+        }
+        return miss / static_cast<double>(middle.size());
+    };
     for (int k : half_widths_) {
         if (u - 2 * k < oldest() || u + 2 * k > newest_) continue;
         const auto& before = grid(u - k);
         const auto& after = grid(u + k);
         const double change = grid_distance(before, after);
         if (change < options_.min_span_change) continue;
-        double miss = 0.0;
-        const auto& middle = grid(u);
-        for (std::size_t i = 0; i < middle.size(); ++i) {
-            miss += std::abs(middle[i] - 0.5f * (before[i] + after[i]));
-        }
-        miss /= static_cast<double>(middle.size());
+        const double miss = midpoint_miss(k);
         if (miss > options_.max_midpoint_miss * change) continue;
         const double left = grid_distance(grid(u - 2 * k), before);
         const double right = grid_distance(after, grid(u + 2 * k));
@@ -127,9 +134,7 @@ DissolveFinder::Heart DissolveFinder::heart(std::int64_t u) const
         if (k < options_.min_detail_half_width || u - 2 * k < oldest() || u + 2 * k > newest_) {
             continue;
         }
-        const auto& before = grid(u - k);
-        const auto& after = grid(u + k);
-        const double change = grid_distance(before, after);
+        const double change = grid_distance(grid(u - k), grid(u + k));
         if (change < options_.min_span_change) continue;
         if (details(u) > options_.max_detail_dip * 0.5 * (details(u - k) + details(u + k))) {
             continue;
@@ -138,13 +143,7 @@ DissolveFinder::Heart DissolveFinder::heart(std::int64_t u) const
             !holds(details(u + k), details(u + 2 * k), options_.min_detail_hold)) {
             continue;
         }
-        double miss = 0.0;
-        const auto& middle = grid(u);
-        for (std::size_t i = 0; i < middle.size(); ++i) {
-            miss += std::abs(middle[i] - 0.5f * (before[i] + after[i]));
-        }
-        miss /= static_cast<double>(middle.size());
-        if (miss > options_.max_detail_midpoint_miss * change) continue;
+        if (midpoint_miss(k) > options_.max_detail_midpoint_miss * change) continue;
         if (!steps_evenly(k, change)) continue;
         return {k, true};
     }

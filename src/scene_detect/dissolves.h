@@ -18,9 +18,13 @@ namespace raze::scene_detect {
 // blend), neither side drifts much over the next k frames (steady motion such
 // as a pan drifts as much as it changes) or, when both move, they drift
 // clearly less together than the span changes, and no single step carries
-// the change (that is a cut). A run of such frames is then fitted with a linear
-// ramp from the outgoing to the incoming picture, which gives the bounds; a
-// poor fit, or a middle frame made of moved parts of the ends, is motion.
+// the change (that is a cut). Where both sides move about as fast as the
+// blend changes, the frame's fine detail still shows the middle: a blend of
+// two unrelated pictures holds less than either. A run of such frames is then
+// fitted with a linear ramp from the outgoing to the incoming picture, which
+// gives the bounds, or, over a long dissolve, by the dip of the fine detail
+// through it, which motion leaves alone; a poor fit, or a middle frame made of
+// moved parts of the ends, is motion.
 class DissolveFinder {
 public:
     explicit DissolveFinder(const DetectorOptions& options);
