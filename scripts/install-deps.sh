@@ -13,7 +13,7 @@ packages=(
   nlohmann-json3-dev libfmt-dev libboost-stacktrace-dev libcli11-dev
   clang-format
   libgtest-dev libgmock-dev
-  python3 python3-olefile
+  python3 python3-olefile python3-numpy
   fonts-dejavu-core
   xdg-utils desktop-file-utils man-db
   xvfb xauth x11-apps imagemagick

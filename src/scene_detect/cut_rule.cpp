@@ -272,6 +272,57 @@ std::optional<NearMiss> near_miss(std::int64_t frame, const Strengths& p, double
     return NearMiss{frame, frame, before, why};
 }
 
+// Whether vetoes that the scorer may not overrule hold for frame scores `s`
+// (a flash aside): moved blocks leave under local_motion_share of the change
+// (motion, a camera jolt, whatever else changed), or the change is a caption.
+bool surely_no_cut(const FrameScores& s, const DetectorOptions& options)
+{
+    return s.compensated < options.local_motion_share * s.luma ||
+           local_change(s, options) == NearMissKind::caption;
+}
+
+// log(x) within log(1e-3) to log(1e3): ratios of measures that can be 0 or
+// unmeasured (infinite) stay finite for the scorer.
+float log_of(double x)
+{
+    return static_cast<float>(std::log(std::isnan(x) ? 1.0 : std::clamp(x, 1e-3, 1e3)));
+}
+
+// What the scorer is told of frame `frame` (see CutFeature), with `p` its
+// rule strengths and `film` whether it lies in a cadence.
+CutFeatures cut_features(std::span<const FrameScores> scores, std::int64_t frame,
+                         const Neighbours& around, const Strengths& p, bool film,
+                         const DetectorOptions& options)
+{
+    const FrameScores& s = scores[static_cast<std::size_t>(frame)];
+    const auto level = [&](float FrameScores::*score) {
+        return neighbour_level(scores, around, options, score);
+    };
+    CutFeatures f{};
+    const auto set = [&](CutFeature which, float value) {
+        f[static_cast<std::size_t>(which)] = value;
+    };
+    set(CutFeature::strength, log_of(p.strongest()));
+    set(CutFeature::luma_ratio, log_of(s.luma / p.luma_level));
+    set(CutFeature::luma, log_of(s.luma));
+    set(CutFeature::content, log_of(s.content));
+    set(CutFeature::layout_ratio, log_of(s.grid / level(&FrameScores::grid)));
+    set(CutFeature::tones_ratio, log_of(s.histogram / level(&FrameScores::histogram)));
+    set(CutFeature::concentration, s.concentration);
+    set(CutFeature::strokes, log_of(s.strokes));
+    set(CutFeature::moved_share, log_of(s.compensated / s.luma));
+    set(CutFeature::motion_ratio, log_of(s.compensated / p.luma_level));
+    if (film) {
+        set(CutFeature::cadence, 1.0f);
+        set(CutFeature::film_ratio, log_of(s.shifted / p.film_level));
+        set(CutFeature::cells_ratio, log_of(s.shifted_cells / level(&FrameScores::shifted_cells)));
+        set(CutFeature::film_motion, log_of(s.film_compensated / p.film_level));
+    }
+    set(CutFeature::flash, log_of(s.nearest_across / s.luma));
+    set(CutFeature::tones_back, log_of(s.tones_across / s.histogram));
+    return f;
+}
+
 }  // namespace
 
 Transition cut_at(std::span<const FrameScores> scores, std::int64_t frame,
@@ -415,16 +466,28 @@ void CutFinder::judge(bool to_end, const CutEvents& events)
         const auto [before, after] =
             candidate ? measure_vetoes(judged_, film) : std::pair<std::int64_t, std::int64_t>{};
         const FrameScores& s = scores_[static_cast<std::size_t>(judged_)];
-        const double strength = after_vetoes(p, s, options_);
+        const double by_rules = after_vetoes(p, s, options_);
+        double strength = by_rules;
+        const bool flash = s.nearest_across < options_.flash_similarity * s.luma;
+        if (candidate && by_rules < 1.0 && !flash && !surely_no_cut(s, options_)) {
+            const CutFeatures features = cut_features(scores_, judged_, around, p, film, options_);
+            const double probability = scorer_.probability(features);
+            scored_.push_back({judged_, features, probability});
+            if (options_.cut_scorer_threshold < 1.0) {
+                strength = std::max(strength, probability / options_.cut_scorer_threshold);
+            }
+        }
         strengths_.push_back(strength);
         if (!candidate) continue;
-        if (const auto missed = near_miss(judged_, p, strength, s, options_)) {
-            near_misses_.push_back(*missed);
+        if (strength < 1.0) {
+            if (const auto missed = near_miss(judged_, p, by_rules, s, options_)) {
+                near_misses_.push_back(*missed);
+            }
         }
         if (strength >= 1.0) {
             cuts_.push_back(cut_at(scores_, judged_, options_));
             events.cut(judged_);
-        } else if (s.nearest_across < options_.flash_similarity * s.luma) {
+        } else if (flash) {
             events.interruption(before + 1, after);
         }
     }

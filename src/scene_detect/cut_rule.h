@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "scene_detect/cut_scorer.h"
 #include "scene_detect/options.h"
 #include "scene_detect/picture.h"
 #include "scene_detect/scores.h"
@@ -49,6 +50,13 @@ struct FrameScores {
     float compensated = std::numeric_limits<float>::infinity();
     // ... and in a cadence the same of the standardised pictures.
     float film_compensated = std::numeric_limits<float>::infinity();
+};
+
+// A frame the cut rule nearly took, as the learned scorer saw it.
+struct ScoredNearMiss {
+    std::int64_t frame = 0;
+    CutFeatures features{};
+    double probability = 0.0;  // CutScorer::probability
 };
 
 // Sensitivity multiplies how readily the cut rule calls a cut: its thresholds
@@ -136,12 +144,22 @@ public:
     // motion is judged on what motion leaves already. The vetoes are measured
     // for every frame that could be a cut at MAX_SENSITIVITY and do not depend
     // on the sensitivity, so a higher one finds every cut a lower one finds.
+    // A frame that some rule takes at MAX_SENSITIVITY, short of a cut at 1,
+    // is also given to the learned scorer (cut_scorer.h): its strength is at
+    // least the scorer's probability over cut_scorer_threshold. The rule's
+    // evidence for such frames rests on single measures that jump cuts within
+    // one set-up and cuts into moving texture share with captions, moving
+    // subjects and whip pans; the scorer weighs them together. A flash stays
+    // ruled out, and so do a caption and a change that moved blocks explain
+    // all but local_motion_share of: those tests are sure.
     const std::vector<double>& strengths() const { return strengths_; }
     const std::vector<Transition>& cuts() const { return cuts_; }
     // The frames judged so far that some rule took for a cut at
     // MAX_SENSITIVITY but that are no cut at 1: vetoed, or met only at a
     // higher sensitivity.
     const std::vector<NearMiss>& near_misses() const { return near_misses_; }
+    // The frames judged so far that the scorer was asked about.
+    const std::vector<ScoredNearMiss>& scored() const { return scored_; }
 
 private:
     const FrameFeatures& features(std::int64_t frame) const;
@@ -160,6 +178,8 @@ private:
     std::int64_t judged_ = 0;          // frames before this one have been judged
     std::vector<Transition> cuts_;
     std::vector<NearMiss> near_misses_;
+    CutScorer scorer_;
+    std::vector<ScoredNearMiss> scored_;
 };
 
 }  // namespace raze::scene_detect

@@ -3,6 +3,7 @@
 #include <variant>
 
 #include "base/config.h"
+#include "scene_detect/cut_scorer_weights.h"
 
 // Every tunable of the detector, with its default, its valid range and what it
 // means. The record holds the defaults; the table below holds the ranges.
@@ -34,6 +35,7 @@ struct DetectorOptions {
     double motion_veto_share = 1.0;
     int cut_motion_block = 8;
     int cut_motion_reach_divisor = 10;
+    double cut_scorer_threshold = cut_scorer_weights::THRESHOLD;
 
     // Black and fades.
     double black_level = 24.0;
@@ -114,7 +116,8 @@ inline constexpr OptionRange DETECTOR_OPTIONS[] = {
      "a concentrated change is a caption when the most changed quarter holds this many times "
      "more fine detail before than after, or after than before"},
     {"local_motion_share", &DetectorOptions::local_motion_share, 0, 1,
-     "a concentrated change is a subject moving when moved blocks leave under this share of it"},
+     "a concentrated change is a subject moving when moved blocks leave under this share of it; "
+     "any change is, for the learned scorer"},
     {"statistics_threshold", &DetectorOptions::statistics_threshold, 1, 100,
      "ratio of a frame's colour layout or tone change to its neighbours' that makes a cut"},
     {"statistics_min_grid", &DetectorOptions::statistics_min_grid, 0, 255,
@@ -143,6 +146,9 @@ inline constexpr OptionRange DETECTOR_OPTIONS[] = {
      "side (pixels of the analysis picture) of the blocks moved to test a luma cut for motion"},
     {"cut_motion_reach_divisor", &DetectorOptions::cut_motion_reach_divisor, 2, 64,
      "for that test blocks move by up to the picture's width divided by this"},
+    {"cut_scorer_threshold", &DetectorOptions::cut_scorer_threshold, 0.01, 1,
+     "a frame the cut rule nearly took (not a flash, a caption or sure motion) is a cut when the "
+     "learned scorer gives it at least this probability; 1 leaves the decision to the rule"},
     {"black_level", &DetectorOptions::black_level, 0, 255,
      "level under which no colour channel of a grid cell may be for a black frame"},
     {"quick_fade_frames", &DetectorOptions::quick_fade_frames, 0, MAX_CUT_REACH,

@@ -55,13 +55,14 @@ void SceneDetector::push(const FieldPair& frame)
 
 const SceneList& SceneDetector::finish()
 {
-    record_ = {options_, {}, {}, {}, {}, {}};
+    record_ = {options_, {}, {}, {}, {}, {}, {}};
     if (cuts_) {
         cuts_->judge(true, events());
         record_.frames = cuts_->scores();
         record_.strengths = cuts_->strengths();
         record_.dissolves = dissolves_->finish();
         record_.near_misses = cuts_->near_misses();
+        record_.scored = cuts_->scored();
         const auto& ramps = dissolves_->near_misses();
         record_.near_misses.insert(record_.near_misses.end(), ramps.begin(), ramps.end());
         std::stable_sort(record_.near_misses.begin(), record_.near_misses.end(),

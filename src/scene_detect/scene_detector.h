@@ -32,6 +32,8 @@ struct DetectionRecord {
     // Cuts and dissolves that came close (CutFinder::near_misses,
     // DissolveFinder::near_misses), by first frame.
     std::vector<NearMiss> near_misses;
+    // The frames the learned scorer was asked about (CutFinder::scored).
+    std::vector<ScoredNearMiss> scored;
     // Per frame of a pass that met interlaced frames, whether the frame's
     // earlier field still shows the frame before (earlier_field_behind);
     // empty when every frame was progressive.

@@ -195,6 +195,21 @@ Look posing(int frame, int from)
     };
 }
 
+// A handheld shot: a subject before a background, the camera drifting half a
+// pixel a frame and shaking by under a pixel; from frame `from` on the camera
+// has jolted `jolt` pixels (the subject, nearer, moves half as far). Every
+// part of the picture is a moved part of the frame before.
+Look jolting(int frame, int from, double jolt)
+{
+    const double x_shift = 0.5 * frame + 0.8 * std::sin(1.7 * frame) + (frame >= from ? jolt : 0);
+    const double y_shift = 0.6 * std::cos(1.3 * frame);
+    return [=](double x, double y) {
+        const bool subject = x >= 40 && x < 80 && y >= 10 && y < 60;
+        return subject ? scene(7)(x + 0.5 * x_shift, y + y_shift)
+                       : scene(8)(x + x_shift, y + y_shift);
+    };
+}
+
 // Blocks of 6 pixels in random shades of one hue, new in every frame (a
 // cellular pattern, leaves in wind): unlike snow, other tones and colours.
 Look boiling(int frame)
@@ -464,6 +479,9 @@ TEST(SceneDetector, SyntheticSequences)
         {"a jump cut in grainy flickering film: a figure further on",
          {[](int i) { return grainy_film_jump(i, 40); }, 80},
          scenes({{0, 40}, {40, 80}})},
+        {"a handheld camera jolting three pixels in one frame",
+         {[](int i) { return jolting(i, 30, 3); }, 60},
+         scenes({{0, 60}})},
         {"a jump cut: the same scene, its shapes moved",
          {[](int i) { return i < 30 ? scene(1) : moved(scene(1), 9, 4); }, 60},
          scenes({{0, 30}, {30, 60}})},
