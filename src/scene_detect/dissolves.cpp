@@ -19,7 +19,8 @@ DissolveFinder::DissolveFinder(const DetectorOptions& options)
     : options_(options), lag_(3 * options.max_half_width),
       grids_(static_cast<std::size_t>(options.dissolve_history)),
       lumas_(static_cast<std::size_t>(options.dissolve_history)),
-      brightness_(static_cast<std::size_t>(options.dissolve_history), 0.0f)
+      brightness_(static_cast<std::size_t>(options.dissolve_history), 0.0f),
+      details_(static_cast<std::size_t>(options.dissolve_history), 0.0)
 {
     for (int k : HALF_WIDTH_LADDER) {
         if (k <= options.max_half_width) half_widths_.push_back(k);
@@ -42,6 +43,7 @@ void DissolveFinder::push(std::int64_t frame, const FrameFeatures& features)
     lumas_[index(frame)] = features.luma;
     picture_width_ = features.width;
     brightness_[index(frame)] = features.lit;
+    details_[index(frame)] = detail(Plane{features.width, features.height, features.luma.data()});
     newest_ = frame;
     if (frame - lag_ >= 0) step(frame - lag_);
 }
@@ -77,20 +79,34 @@ std::vector<Transition> DissolveFinder::finish()
 // The smallest half-width at which `u` is at the heart of a dissolve, or 0. A
 // dissolve close to another transition has one unsteady side; it still counts
 // when the other side is very steady and the blend very clean.
-int DissolveFinder::heart(std::int64_t u) const
+DissolveFinder::Heart DissolveFinder::heart(std::int64_t u) const
 {
+    const auto steps_evenly = [this, u](int k, double change) {
+        double step = 0.0;
+        for (std::int64_t i = u - k + 1; i <= u + k; ++i) {
+            step = std::max(step, grid_distance(grid(i - 1), grid(i)));
+        }
+        return step <= options_.max_step_share * change;
+    };
+    // How far the grid of `u` lies from the blend of the grids k before and
+    // after it.
+    const auto midpoint_miss = [this, u](int k) {
+        const auto& before = grid(u - k);
+        const auto& after = grid(u + k);
+        const auto& middle = grid(u);
+        double miss = 0.0;
+        for (std::size_t i = 0; i < middle.size(); ++i) {
+            miss += std::abs(middle[i] - 0.5f * (before[i] + after[i]));
+        }
+        return miss / static_cast<double>(middle.size());
+    };
     for (int k : half_widths_) {
         if (u - 2 * k < oldest() || u + 2 * k > newest_) continue;
         const auto& before = grid(u - k);
         const auto& after = grid(u + k);
         const double change = grid_distance(before, after);
         if (change < options_.min_span_change) continue;
-        double miss = 0.0;
-        const auto& middle = grid(u);
-        for (std::size_t i = 0; i < middle.size(); ++i) {
-            miss += std::abs(middle[i] - 0.5f * (before[i] + after[i]));
-        }
-        miss /= static_cast<double>(middle.size());
+        const double miss = midpoint_miss(k);
         if (miss > options_.max_midpoint_miss * change) continue;
         const double left = grid_distance(grid(u - 2 * k), before);
         const double right = grid_distance(after, grid(u + 2 * k));
@@ -103,21 +119,42 @@ int DissolveFinder::heart(std::int64_t u) const
                             (left + right <= options_.max_sides_drift * change &&
                              miss <= options_.max_one_side_miss * change);
         if (!steady) continue;
-        double step = 0.0;
-        for (std::int64_t i = u - k + 1; i <= u + k; ++i) {
-            step = std::max(step, grid_distance(grid(i - 1), grid(i)));
-        }
-        if (step > options_.max_step_share * change) continue;
-        return k;
+        if (!steps_evenly(k, change)) continue;
+        return {k, false};
     }
-    return 0;
+    // Sides that move as fast as the blend changes (footage, pans and zooms
+    // over a long dissolve) hide the blend on the grid. The fine detail of a
+    // blend of two unrelated pictures still dips: (1 - w)^2 of the one's and
+    // w^2 of the other's, a quarter of their sum halfway, while a moving shot
+    // keeps its own.
+    const auto holds = [](double a, double b, double share) {
+        return a > 0.0 && b > 0.0 && std::min(a, b) >= share * std::max(a, b);
+    };
+    for (int k : half_widths_) {
+        if (k < options_.min_detail_half_width || u - 2 * k < oldest() || u + 2 * k > newest_) {
+            continue;
+        }
+        const double change = grid_distance(grid(u - k), grid(u + k));
+        if (change < options_.min_span_change) continue;
+        if (details(u) > options_.max_detail_dip * 0.5 * (details(u - k) + details(u + k))) {
+            continue;
+        }
+        if (!holds(details(u - 2 * k), details(u - k), options_.min_detail_hold) ||
+            !holds(details(u + k), details(u + 2 * k), options_.min_detail_hold)) {
+            continue;
+        }
+        if (midpoint_miss(k) > options_.max_detail_midpoint_miss * change) continue;
+        if (!steps_evenly(k, change)) continue;
+        return {k, true};
+    }
+    return {};
 }
 
 void DissolveFinder::step(std::int64_t u)
 {
     next_ = u + 1;
-    const int k = heart(u);
-    if (k == 0) {
+    const Heart h = heart(u);
+    if (h.half_width == 0) {
         close();
         return;
     }
@@ -125,9 +162,13 @@ void DissolveFinder::step(std::int64_t u)
         open_ = true;
         first_ = u;
         width_ = 0;
+        seen_on_grid_ = false;
+        seen_in_detail_ = false;
     }
     last_ = u;
-    width_ = std::max(width_, k);
+    width_ = std::max(width_, h.half_width);
+    seen_on_grid_ = seen_on_grid_ || !h.by_detail;
+    seen_in_detail_ = seen_in_detail_ || h.by_detail;
 }
 
 // Progress of frame `i` from grid `a` to grid `b`, 0 to 1 through a dissolve.
@@ -246,6 +287,20 @@ void DissolveFinder::close()
         const Fit wider = widening_fit(lo, hi, left_limit_past(previous), right_limit, centre);
         if (crossed(left_cut, wider)) best = wider;
     }
+    // Between moving shots the ramp measured against its window's ends can
+    // stop inside the dissolve; the dip of the fine detail gives the bounds
+    // whatever the motion, where it fits a blend's closely over a long
+    // dissolve. A run seen only in the detail stands on that fit alone.
+    const std::int64_t around = std::max<std::int64_t>(3 * width_, 2 * (best.end - best.start));
+    const Fit shape = detail_fit(std::max(left_limit, centre - around),
+                                 std::min(right_limit, centre + around), centre);
+    const bool shape_alone = shape.error <= options_.max_detail_only_error;
+    if (!seen_on_grid_ && !shape_alone) return;
+    if ((best.error <= options_.max_fit_error || (seen_in_detail_ && shape_alone)) &&
+        shape.error <= options_.max_detail_fit_error &&
+        shape.end - shape.start >= options_.min_detail_fit_length) {
+        best = {shape.start, shape.end, std::min(best.error, options_.max_fit_error)};
+    }
     const std::int64_t start = best.start;
     const std::int64_t end = best.end;
     const double error = best.error;
@@ -339,6 +394,72 @@ bool DissolveFinder::middle_is(MiddleTest test, std::int64_t a, std::int64_t b) 
         return Plane{picture_width_, height, luma.data()};
     };
     return test(plane(middle), plane(from), plane(to), options_);
+}
+
+// The dissolve over frames lo..hi, starting at or before `centre` and ending
+// after it, whose fine detail follows a blend's best: with w the share of
+// the incoming picture, (1 - w)^2 a + w^2 b + 2 w (1 - w) c, a and b the
+// detail of the pictures before and after (the mean of up to three frames
+// beyond each bound), c what the two share (bounded by
+// max_detail_correlation), w rising evenly through the dissolve. Its
+// error is the mean squared miss over the dissolve and detail_fit_margin
+// frames beyond each bound, as a share of the squared mean of a and b.
+// Motion leaves the detail of each picture nearly as it is, so the bounds
+// do not depend on how the pictures move.
+DissolveFinder::Fit DissolveFinder::detail_fit(std::int64_t lo, std::int64_t hi,
+                                               std::int64_t centre) const
+{
+    const auto mean_detail = [&](std::int64_t a, std::int64_t b) {
+        double sum = 0.0;
+        int counted = 0;
+        for (std::int64_t i = std::max(a, lo); i <= std::min(b, hi); ++i) {
+            if (interrupted(i)) continue;
+            sum += details(i);
+            ++counted;
+        }
+        return counted > 0 ? sum / counted : details(std::clamp(a, lo, hi));
+    };
+    constexpr int ANCHOR_FRAMES = 3;
+    Fit best;
+    best.error = std::numeric_limits<double>::infinity();
+    for (std::int64_t s = lo + 1; s <= centre; ++s) {
+        const double from = mean_detail(s - ANCHOR_FRAMES, s - 1);
+        for (std::int64_t e = std::max(centre + 1, s + 2); e <= hi; ++e) {
+            const double to = mean_detail(e, e + ANCHOR_FRAMES - 1);
+            const double scale = 0.5 * (from + to);
+            if (scale <= 0.0) continue;
+            const double length = static_cast<double>(e - s + 1);
+            const auto share = [&](std::int64_t i) {
+                return std::clamp(static_cast<double>(i - s + 1) / length, 0.0, 1.0);
+            };
+            // The shared detail by least squares over the dissolve.
+            double along = 0.0;
+            double norm = 0.0;
+            for (std::int64_t i = s; i < e; ++i) {
+                if (interrupted(i)) continue;
+                const double w = share(i);
+                const double q = 2 * w * (1 - w);
+                along += (details(i) - (1 - w) * (1 - w) * from - w * w * to) * q;
+                norm += q * q;
+            }
+            const double bound = options_.max_detail_correlation * std::sqrt(from * to);
+            const double shared = norm > 0.0 ? std::clamp(along / norm, -bound, bound) : 0.0;
+            double sum = 0.0;
+            int counted = 0;
+            for (std::int64_t i = std::max(lo, s - 1 - options_.detail_fit_margin);
+                 i <= std::min(hi, e + options_.detail_fit_margin); ++i) {
+                if (interrupted(i)) continue;
+                const double w = share(i);
+                const double model =
+                    (1 - w) * (1 - w) * from + w * w * to + 2 * w * (1 - w) * shared;
+                sum += (details(i) - model) * (details(i) - model);
+                ++counted;
+            }
+            const double error = sum / std::max(counted, 1) / (scale * scale);
+            if (error < best.error) best = {s, e, error};
+        }
+    }
+    return best;
 }
 
 // Least-squares fit of a ramp: progress 0 before `start`, rising evenly to 1

@@ -18,9 +18,13 @@ namespace raze::scene_detect {
 // blend), neither side drifts much over the next k frames (steady motion such
 // as a pan drifts as much as it changes) or, when both move, they drift
 // clearly less together than the span changes, and no single step carries
-// the change (that is a cut). A run of such frames is then fitted with a linear
-// ramp from the outgoing to the incoming picture, which gives the bounds; a
-// poor fit, or a middle frame made of moved parts of the ends, is motion.
+// the change (that is a cut). Where both sides move about as fast as the
+// blend changes, the frame's fine detail still shows the middle: a blend of
+// two unrelated pictures holds less than either. A run of such frames is then
+// fitted with a linear ramp from the outgoing to the incoming picture, which
+// gives the bounds, or, over a long dissolve, by the dip of the fine detail
+// through it, which motion leaves alone; a poor fit, or a middle frame made of
+// moved parts of the ends, is motion.
 class DissolveFinder {
 public:
     explicit DissolveFinder(const DetectorOptions& options);
@@ -42,11 +46,16 @@ private:
     std::size_t index(std::int64_t frame) const;
     const std::vector<float>& grid(std::int64_t frame) const { return grids_[index(frame)]; }
     float brightness(std::int64_t frame) const { return brightness_[index(frame)]; }
+    double details(std::int64_t frame) const { return details_[index(frame)]; }
     bool black(std::int64_t frame) const { return is_black(brightness(frame), options_); }
     std::int64_t oldest() const;
     bool interrupted(std::int64_t frame) const;
 
-    int heart(std::int64_t u) const;
+    struct Heart {
+        int half_width = 0;      // 0: not at the heart of a dissolve
+        bool by_detail = false;  // seen in the fine detail only, not on the grid
+    };
+    Heart heart(std::int64_t u) const;
     void step(std::int64_t u);
     double progress(const std::vector<float>& a, const std::vector<float>& b, std::int64_t i) const;
     void close();
@@ -57,6 +66,7 @@ private:
     };
     Fit widening_fit(std::int64_t lo, std::int64_t hi, std::int64_t left_limit,
                      std::int64_t right_limit, std::int64_t centre) const;
+    Fit detail_fit(std::int64_t lo, std::int64_t hi, std::int64_t centre) const;
     void note_way_into_black(std::int64_t from);
     using MiddleTest = bool (*)(const Plane& middle, const Plane& from, const Plane& to,
                                 const DetectorOptions& options);
@@ -71,12 +81,16 @@ private:
     std::vector<std::vector<std::uint8_t>> lumas_;  // analysis luma plane of each frame
     int picture_width_ = 0;                         // of the analysis pictures
     std::vector<float> brightness_;                 // lit of each frame
+    std::vector<double> details_;                   // fine detail of each frame
     std::int64_t newest_ = -1;
     std::int64_t next_ = 0;
     bool open_ = false;
     std::int64_t first_ = 0;
     std::int64_t last_ = 0;
     int width_ = 0;
+    // Some heart of the open run was found on the grid, or in the detail only.
+    bool seen_on_grid_ = false;
+    bool seen_in_detail_ = false;
     std::deque<std::int64_t> cuts_;  // hard cuts still inside the ring
     std::deque<std::pair<std::int64_t, std::int64_t>> interruptions_;  // flashes, likewise
     std::vector<Transition> found_;

@@ -55,6 +55,15 @@ struct DetectorOptions {
     int fit_widenings = 3;
     int fit_margin = 2;
     double min_dissolve_change = 30.0;
+    int min_detail_half_width = 8;
+    double max_detail_dip = 0.6;
+    double min_detail_hold = 0.7;
+    double max_detail_midpoint_miss = 0.5;
+    double max_detail_correlation = 0.2;
+    int detail_fit_margin = 6;
+    double max_detail_fit_error = 0.006;
+    double max_detail_only_error = 0.003;
+    int min_detail_fit_length = 16;
     int dissolve_history = 256;
 
     // Motion test.
@@ -170,6 +179,30 @@ inline constexpr OptionRange DETECTOR_OPTIONS[] = {
      "frames from the window's edge within which a fitted bound widens the window"},
     {"min_dissolve_change", &DetectorOptions::min_dissolve_change, 0, 255,
      "least grid change (0-255) between a dissolve's outgoing and incoming pictures"},
+    {"min_detail_half_width", &DetectorOptions::min_detail_half_width, 2, 32,
+     "least half-width (frames) at which the middle of a dissolve is looked for in the fine "
+     "detail"},
+    {"max_detail_dip", &DetectorOptions::max_detail_dip, 0, 1,
+     "there the middle frame holds at most this share of the mean fine detail of the frames "
+     "the half-width before and after it (a blend halfway holds about half)"},
+    {"min_detail_hold", &DetectorOptions::min_detail_hold, 0, 1,
+     "and each side keeps at least this share of its fine detail over the half-width beyond"},
+    {"max_detail_midpoint_miss", &DetectorOptions::max_detail_midpoint_miss, 0, 1,
+     "and the middle frame's grid misses the blend of the two by at most this share of their "
+     "change"},
+    {"max_detail_correlation", &DetectorOptions::max_detail_correlation, 0, 1,
+     "largest share of the fine detail that the two pictures of a dissolve are taken to have in "
+     "common"},
+    {"detail_fit_margin", &DetectorOptions::detail_fit_margin, 1, 32,
+     "frames beyond each bound that the fit of the fine detail's dip counts"},
+    {"max_detail_fit_error", &DetectorOptions::max_detail_fit_error, 0, 1,
+     "largest mean squared miss (a share of the ends' squared detail) at which the dip of the "
+     "fine detail gives a dissolve's bounds"},
+    {"max_detail_only_error", &DetectorOptions::max_detail_only_error, 0, 1,
+     "the same, for a dissolve whose grid ramp does not fit or whose middle only the fine "
+     "detail shows"},
+    {"min_detail_fit_length", &DetectorOptions::min_detail_fit_length, 2, 4096,
+     "least length (frames) of a dissolve bounded by the dip of the fine detail"},
     {"dissolve_history", &DetectorOptions::dissolve_history, 192, 4096,
      "frames of pictures kept for dissolves: bounds the longest one that is fitted"},
     {"motion_block", &DetectorOptions::motion_block, 4, 64,

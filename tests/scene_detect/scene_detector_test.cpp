@@ -440,16 +440,17 @@ TEST(SceneDetector, SyntheticSequences)
          {[](int i) { return film(i < 48 ? 1 : 2, i, true); }, 96},
          scenes({{0, 48}, {48, 96}})},
         // Over pans the faintest blend steps (1/25) at either end of a
-        // dissolve are lost in the motion: bounds within a frame.
+        // dissolve are lost in the motion on the grid; the dip of the fine
+        // detail keeps them: bounds within a frame.
         {"a 24-frame dissolve between two slow pans",
          dissolve(30, 24, 100, panning(1, 0.5, 0), panning(2, -0.4, 0.2)),
-         scenes({{0, 31}, {55, 100}})},
+         scenes({{0, 30}, {54, 100}})},
         {"two 24-frame dissolves over pans, five frames of the middle shot between them",
          [] {
              const Clip second = dissolve(59, 24, 120, panning(2, -0.4, 0.2), panning(3, 0.4, 0.1));
              return dissolve(30, 24, 120, panning(1, 0.5, 0), second.look);
          }(),
-         scenes({{0, 31}, {54, 59}, {82, 120}})},
+         scenes({{0, 30}, {53, 59}, {83, 120}})},
         {"bubbles thinning out over 30 frames to show the scene behind",
          {[](int i) { return clearing(scene(4), i, 20, 50, 0.8); }, 70},
          scenes({{0, 70}})},
@@ -485,12 +486,17 @@ TEST(SceneDetector, SyntheticSequences)
          {[](int i) { return i < 30 ? scene(1) : moved(scene(1), 9, 4); }, 60},
          scenes({{0, 30}, {30, 60}})},
         // Both sides move as much over 15 frames as the blend changes: the
-        // ramp's faint ends are lost in the motion, bounds within 3 frames
-        // of 30 and 90. The jolt stands out from the calm blend around it as
-        // a cut would, yet is no cut.
+        // grid ramp's faint ends are lost in the motion, the fine detail's
+        // dip is not. The jolt stands out from the calm blend around it as a
+        // cut would, yet is no cut.
         {"a 60-frame dissolve between two slow pans",
          dissolve(30, 60, 130, panning(1, 0.5, 0), panning(2, -0.4, 0.2)),
-         scenes({{0, 32}, {87, 130}})},
+         scenes({{0, 30}, {90, 130}})},
+        // Faster pans: over its window the grid ramp ends some 20 frames
+        // early, the dissolve found only as far as its middle.
+        {"a 60-frame dissolve between pans moving about as fast as it blends",
+         dissolve(30, 60, 130, panning(1, 0.7, 0), panning(2, -0.55, 0.3)),
+         scenes({{0, 30}, {90, 130}})},
         {"a 60-frame dissolve between pans, the incoming camera jolting in its middle",
          dissolve(30, 60, 130, panning(1, 0.5, 0),
                   [](int i) { return moved(panning(2, -0.4, 0.2)(i), i < 62 ? 0 : 12, 0); }),
