@@ -13,6 +13,7 @@ a NAME.json of ground truth in the eval-dev format:
     build/tools/score_cuts OUT_FOLDER/fresh5
     build/tools/score_cuts OUT_FOLDER/fresh6
     build/tools/score_cuts OUT_FOLDER/fresh7
+    build/tools/score_cuts OUT_FOLDER/fresh8
 
 Footage and photographs come from the Debian packages that eval-dev names. They
 are fetched with `apt-get download` into OUT_FOLDER/sources and unpacked there
@@ -36,7 +37,9 @@ shots, dissolves squeezed between close cuts, whip pans and flashes. fresh7/ was
 before the round after that, once fresh6 had been looked at: the same classes with
 yet other shots, starts, rates and formats. The tune clips s43-s46 came after
 fresh7: a heavy handheld camera, with cuts between handheld shots and into and out
-of locked-off ones, long handheld shots without a cut, and short dissolves.
+of locked-off ones, long handheld shots without a cut, and short dissolves. fresh8/
+was made once fresh7 had been scored and before the learned cut scorer was trained
+on it: every class once more, the handheld camera included.
 
 Truth, as in eval-dev: 0-based frames in presentation order; `cuts` are the
 first frames of incoming shots; `dissolves` are [s, e], s the first frame not
@@ -180,7 +183,7 @@ HANDLES = "dissolve_short_handles"
 HANDHELD = "dissolve_handheld"
 W = "wfm"
 
-PARTS = ("tune", "holdout", "fresh", "fresh2", "fresh3", "fresh4", "fresh5", "fresh6", "fresh7")
+PARTS = ("tune", "holdout", "fresh", "fresh2", "fresh3", "fresh4", "fresh5", "fresh6", "fresh7", "fresh8")
 
 # name: (part, codec, size, rate, options, shots and joins). Options: tc (start
 # timecode), bitc (burnt-in timecode box), head/tail (fade from/to black, frames),
@@ -418,6 +421,36 @@ CLIPS = {
     "p08_filmjump_prores_720p2997": ("fresh7", "prores", "720p", "2997", {}, [
         Film(100, 60, "3_2"), JUMP, Film(180, 60, "3_2"), CUT, S("life_big", 40), CUT, Film(50, 60), JUMP,
         Film(220, 60)]),
+    # Fresh8: every class again, made before the round it checks.
+    "q01_jump_h264_720p25": ("fresh8", "h264", "720p", "25", {}, [
+        V("vtest", 100, 45), JUMP, V("vtest", 250, 45), CUT, V("balle", 50, 45), JUMP, V("balle", 160, 40), CUT,
+        V("lego", 20, 40), JUMP, V("lego", 110, 40)]),
+    "q02_texture_prores_1080p25": ("fresh8", "prores", "1080p", "25", {}, [
+        S("cellauto30", 40), CUT, S("mandelbrot_fast", 40), CUT, V("cockatoo", 50, 40), CUT, S("life_big", 45),
+        CUT, S("snow", 40), CUT, S("sierpinski", 40), CUT, P("bridge", "zoomin", 40)]),
+    "q03_longdis_h264_1080p2997": ("fresh8", "h264", "1080p", "2997", {}, [
+        P("Storm", "panR", 90), DIS(60, MOVING), V("diver", 40, 140), DIS(52, MOVING), P("citrus", "zoomout", 100),
+        CUT, V("vtest", 200, 40)]),
+    "q04_squeeze_prores_540p2398": ("fresh8", "prores", "540p", "2398", {}, [
+        V("city", 0, 40), CUT, P("bee", "panL", 55), DIS(40, HANDLES), P("Elephants", "zoomin", 55), CUT,
+        V("lego", 40, 40), CUT, P("Wood", "panR", 45), DIS(30, HANDLES), V("cockatoo", 150, 42), CUT,
+        V("balle", 200, 30)]),
+    "q05_whip_h264_1080p2398": ("fresh8", "h264", "1080p", "2398", {}, [
+        P("castle", "whip@20:6", 55), CUT, V("vtest", 700, 40), CUT, P("Dune", "whip@25:8", 60), CUT,
+        V("dog", 0, 30), CUT, P("YellowFlower", "whip@15:5", 50, "flash@38:2")]),
+    "q06_dismove_dnxhd_720p2997": ("fresh8", "dnxhd", "720p", "2997", {}, [
+        V("cockatoo", 0, 100), DIS(64, MOVING), P("GreenMeadow", "zoomout", 150), DIS(56, MOVING),
+        V("city", 0, 100)]),
+    "q07_jumpcap_prores_720p25": ("fresh8", "prores", "720p", "25", {}, [
+        V("balle", 0, 45, "title@10-30"), JUMP, V("balle", 90, 45), CUT, V("vtest", 600, 45), JUMP,
+        V("vtest", 700, 40), CUT, P("Aqua", "still", 45, "title@10-30"), CUT, V("cockatoo", 180, 40), JUMP,
+        V("cockatoo", 225, 30)]),
+    "q08_filmjump_h264_1080p2997": ("fresh8", "h264", "1080p", "2997", {}, [
+        Film(70, 60, "4_1"), JUMP, Film(150, 60, "4_1"), CUT, S("cellauto", 40), CUT, Film(200, 60, "3_2"),
+        JUMP, Film(260, 60, "3_2")]),
+    "q09_handheld_h264_720p25": ("fresh8", "h264", "720p", "25", {}, [
+        P("bee", "shake@21", 60), CUT, P("castle", "shake@22", 50), CUT, V("diver", 200, 45), CUT,
+        P("Dune", "shake@23", 90), DIS(20, HANDHELD), P("FreshFlower", "shake@24", 50)]),
     # Tune: the same classes with other shots.
     "s38_texture_h264_720p25": ("tune", "h264", "720p", "25", {}, [
         V("cockatoo", 0, 40), CUT, S("mandelbrot", 50), CUT, V("city", 0, 40), CUT, S("life", 50), CUT,
