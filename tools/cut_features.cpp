@@ -74,7 +74,11 @@ int main(int argc, char** argv)
     for (const char* name : sd::CUT_FEATURE_NAMES) std::cout << "," << name;
     std::cout << "\n";
     try {
-        for (int i = 1; i < argc; ++i) write_folder(fs::path(argv[i]).lexically_normal());
+        for (int i = 1; i < argc; ++i) {
+            // The folder's name labels its rows: "tune/" is the part "tune".
+            const fs::path folder = fs::path(argv[i]).lexically_normal();
+            write_folder(folder.has_filename() ? folder : folder.parent_path());
+        }
     } catch (const std::exception& e) {
         std::cerr << "cut_features: " << e.what() << "\n";
         return 1;
