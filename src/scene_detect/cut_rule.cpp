@@ -221,6 +221,20 @@ Strengths rule_strengths(std::span<const FrameScores> scores, std::int64_t frame
                 film ? neighbour_level(scores, around, options, &FrameScores::shifted) : 0.0};
 }
 
+// Whether the frames either side of frame scores `s` look alike: a flash
+// between them, not a cut.
+bool across_a_flash(const FrameScores& s, const DetectorOptions& options)
+{
+    return s.nearest_across < options.flash_similarity * s.luma;
+}
+
+// Whether blocks of the frame before, moved, leave under local_motion_share
+// of the change of frame scores `s`: the picture moved, whatever else changed.
+bool moved_blocks_explain(const FrameScores& s, const DetectorOptions& options)
+{
+    return s.compensated < options.local_motion_share * s.luma;
+}
+
 // What a change in a quarter of the picture is when it is no cut: a caption
 // when it adds or takes away strokes there, a subject moving when moved
 // blocks explain it; nothing for a change elsewhere or for what is left (the
@@ -229,7 +243,7 @@ std::optional<NearMissKind> local_change(const FrameScores& s, const DetectorOpt
 {
     if (s.concentration <= options.max_concentration) return std::nullopt;
     if (s.strokes > options.caption_stroke_ratio) return NearMissKind::caption;
-    if (s.compensated < options.local_motion_share * s.luma) return NearMissKind::motion;
+    if (moved_blocks_explain(s, options)) return NearMissKind::motion;
     return std::nullopt;
 }
 
@@ -240,7 +254,7 @@ double after_vetoes(Strengths p, const FrameScores& s, const DetectorOptions& op
     if (s.compensated < options.motion_veto_share * p.luma_level) p.luma = 0.0;
     if (s.film_compensated < options.motion_veto_share * p.film_level) p.film = 0.0;
     if (s.tones_across < options.flash_similarity * s.histogram) p.tones = p.compensated = 0.0;
-    if (s.nearest_across < options.flash_similarity * s.luma) return 0.0;
+    if (across_a_flash(s, options)) return 0.0;
     if (local_change(s, options)) return 0.0;
     return p.strongest();
 }
@@ -261,7 +275,7 @@ std::optional<NearMiss> near_miss(std::int64_t frame, const Strengths& p, double
         return NearMiss{frame, frame, strength, NearMissKind::weaker};
     }
     NearMissKind why = NearMissKind::tones;
-    if (s.nearest_across < options.flash_similarity * s.luma) {
+    if (across_a_flash(s, options)) {
         why = NearMissKind::flash;
     } else if (const auto local = local_change(s, options)) {
         why = *local;
@@ -272,12 +286,12 @@ std::optional<NearMiss> near_miss(std::int64_t frame, const Strengths& p, double
     return NearMiss{frame, frame, before, why};
 }
 
-// Whether vetoes that the scorer may not overrule hold for frame scores `s`
-// (a flash aside): moved blocks leave under local_motion_share of the change
-// (motion, a camera jolt, whatever else changed), or the change is a caption.
+// Whether vetoes that the scorer may not overrule hold for frame scores `s`:
+// a flash, moved blocks that explain the change (motion, a camera jolt,
+// whatever else changed), or a caption.
 bool surely_no_cut(const FrameScores& s, const DetectorOptions& options)
 {
-    return s.compensated < options.local_motion_share * s.luma ||
+    return across_a_flash(s, options) || moved_blocks_explain(s, options) ||
            local_change(s, options) == NearMissKind::caption;
 }
 
@@ -468,8 +482,7 @@ void CutFinder::judge(bool to_end, const CutEvents& events)
         const FrameScores& s = scores_[static_cast<std::size_t>(judged_)];
         const double by_rules = after_vetoes(p, s, options_);
         double strength = by_rules;
-        const bool flash = s.nearest_across < options_.flash_similarity * s.luma;
-        if (candidate && by_rules < 1.0 && !flash && !surely_no_cut(s, options_)) {
+        if (candidate && by_rules < 1.0 && !surely_no_cut(s, options_)) {
             const CutFeatures features = cut_features(scores_, judged_, around, p, film, options_);
             const double probability = scorer_.probability(features);
             scored_.push_back({judged_, features, probability});
@@ -487,7 +500,7 @@ void CutFinder::judge(bool to_end, const CutEvents& events)
         if (strength >= 1.0) {
             cuts_.push_back(cut_at(scores_, judged_, options_));
             events.cut(judged_);
-        } else if (flash) {
+        } else if (across_a_flash(s, options_)) {
             events.interruption(before + 1, after);
         }
     }
