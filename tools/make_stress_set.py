@@ -14,6 +14,7 @@ a NAME.json of ground truth in the eval-dev format:
     build/tools/score_cuts OUT_FOLDER/fresh6
     build/tools/score_cuts OUT_FOLDER/fresh7
     build/tools/score_cuts OUT_FOLDER/fresh8
+    build/tools/score_cuts OUT_FOLDER/fresh9
 
 Footage and photographs come from the Debian packages that eval-dev names. They
 are fetched with `apt-get download` into OUT_FOLDER/sources and unpacked there
@@ -39,7 +40,10 @@ yet other shots, starts, rates and formats. The tune clips s43-s46 came after
 fresh7: a heavy handheld camera, with cuts between handheld shots and into and out
 of locked-off ones, long handheld shots without a cut, and short dissolves. fresh8/
 was made once fresh7 had been scored and before the learned cut scorer was trained
-on it: every class once more, the handheld camera included.
+on it: every class once more, the handheld camera included. fresh9/ was made once
+fresh8 had been scored, before the round that looks at fresh8: every class with yet
+other shots, a screen recording with a talking head in a corner (a new source),
+plain dissolves, a dip and fades, and a whole clip in 4:1 pulldown.
 
 Truth, as in eval-dev: 0-based frames in presentation order; `cuts` are the
 first frames of incoming shots; `dissolves` are [s, e], s the first frame not
@@ -98,6 +102,8 @@ SOURCES = {  # name: (Debian package, path in the package)
     "lego": ("python3-hug-doc", "usr/share/doc/python3-hug/examples/streaming_movie_server/movie.mp4"),
     "dog": ("forensics-samples-files",
             "usr/share/forensics-samples/original-files/movie1/VID_20191220_170832.mp4"),
+    # A screen recording: a terminal, a title and a talking head in a corner.
+    "hello": ("forensics-samples-files", "usr/share/forensics-samples/original-files/movie2/movie-hello.mp4"),
     # 1906 film, 15 frames per second; frames 78-83 are a burnt-out flash.
     "shepard": ("python-nbsphinx-doc", "usr/share/doc/python-nbsphinx/html/www/wikimediacommons/"
                 "Shepard_Calais_1906_FrenchGP.ogv.160p.ogv"),
@@ -183,7 +189,8 @@ HANDLES = "dissolve_short_handles"
 HANDHELD = "dissolve_handheld"
 W = "wfm"
 
-PARTS = ("tune", "holdout", "fresh", "fresh2", "fresh3", "fresh4", "fresh5", "fresh6", "fresh7", "fresh8")
+PARTS = ("tune", "holdout", "fresh", "fresh2", "fresh3", "fresh4", "fresh5", "fresh6", "fresh7", "fresh8",
+         "fresh9")
 
 # name: (part, codec, size, rate, options, shots and joins). Options: tc (start
 # timecode), bitc (burnt-in timecode box), head/tail (fade from/to black, frames),
@@ -451,6 +458,48 @@ CLIPS = {
     "q09_handheld_h264_720p25": ("fresh8", "h264", "720p", "25", {}, [
         P("bee", "shake@21", 60), CUT, P("castle", "shake@22", 50), CUT, V("diver", 200, 45), CUT,
         P("Dune", "shake@23", 90), DIS(20, HANDHELD), P("FreshFlower", "shake@24", 50)]),
+    # Fresh9: every class again, made before the round that looks at fresh8.
+    "r01_jump_dnxhd_1080p2398": ("fresh9", "dnxhd", "1080p", "2398", {}, [
+        V("vtest", 30, 45), JUMP, V("vtest", 170, 45), CUT, V("balle", 100, 45), JUMP, V("balle", 200, 40),
+        CUT, V("hello", 10, 50), JUMP, V("hello", 140, 50), CUT, V("diver", 20, 40), JUMP, V("diver", 150, 40)]),
+    "r02_texture_h264_720p2997": ("fresh9", "h264", "720p", "2997", {}, [
+        S("life", 40), CUT, S("gradients", 45), CUT, V("city", 130, 40), CUT, S("mandelbrot_fast", 45), CUT,
+        S("cellauto_big", 40), CUT, P("citrus", "panR", 40), CUT, S("snow", 45), DIS(8, TEXTURE),
+        P("castle", "zoomout", 45)]),
+    "r03_longdis_prores_1080p2398": ("fresh9", "prores", "1080p", "2398", {}, [
+        V("cockatoo", 20, 100), DIS(68, MOVING), P("RainDrops", "panL", 140), DIS(48, MOVING),
+        V("vtest", 400, 120), CUT, P("bee", "still", 40)]),
+    "r04_squeeze_h264_1080p25": ("fresh9", "h264", "1080p", "25", {}, [
+        V("diver", 10, 40), CUT, P("TwoWings", "panR", 48), DIS(40, HANDLES), P("chameleon", "zoomin", 47), CUT,
+        V("balle", 10, 40), CUT, P("Storm", "panL", 50), DIS(40, HANDLES), V("lego", 20, 45), CUT,
+        P("Garden", "zoomout", 36), DIS(28, HANDLES), V("vtest", 600, 34), CUT, V("city", 140, 40)]),
+    "r05_whip_prores_720p25": ("fresh9", "prores", "720p", "25", {}, [
+        P("FreshFlower", "whip@20:5", 55), CUT, V("cockatoo", 60, 40), CUT,
+        P("Elephants", "whip@22:7", 60, "flash@45:2"), CUT, V("city", 20, 35), CUT,
+        P("GreenMeadow", "whip@18:6", 50)]),
+    "r06_dismove_h264_1080p2997": ("fresh9", "h264", "1080p", "2997", {}, [
+        P("Wood", "zoomin", 110), DIS(56, MOVING), V("diver", 20, 150), DIS(72, MOVING),
+        P("LadyBird", "panL", 130), DIS(40, MOVING), V("city", 0, 100)]),
+    "r07_jumpcap_dnxhd_720p2398": ("fresh9", "dnxhd", "720p", "2398", {}, [
+        V("vtest", 300, 45, "title@8-30"), JUMP, V("vtest", 420, 45), CUT, P("Garden", "still", 45, "title@10-32"),
+        CUT, V("lego", 0, 40), JUMP, V("lego", 70, 40, "title@5-25"), CUT, V("balle", 30, 40), JUMP,
+        V("balle", 130, 40)]),
+    "r08_filmjump_prores_1080p2997": ("fresh9", "prores", "1080p", "2997", {}, [
+        Film(45, 60), JUMP, Film(130, 60), CUT, P("Aqua", "panR", 40), CUT, Film(180, 60, "4_1"), JUMP,
+        Film(240, 40, "4_1")]),
+    "r09_handheld_prores_1080p25": ("fresh9", "prores", "1080p", "25", {}, [
+        P("Storm", "shake@31", 60), CUT, V("vtest", 50, 40), CUT, P("bridge", "shake@32", 60), CUT,
+        P("Blinds", "shake@33", 50), DIS(16, HANDHELD), P("Garden", "shake@34", 60), CUT, P("castle", "still", 40)]),
+    "r10_plain_h264_540p2398": ("fresh9", "h264", "540p", "2398", {"head": 20, "tail": 24}, [
+        V("cockatoo", 150, 50), DIS(20), V("diver", 250, 50), CUT, P("YellowFlower", "panU", 50), DIP(16),
+        V("balle", 150, 50), CUT, V("hello", 200, 40), DIS(12), P("Dune", "zoomout", 50)]),
+    "r11_motion_dnxhd_1080p25": ("fresh9", "dnxhd", "1080p", "25", {}, [
+        V("diver", 30, 80, "neg:particles_thinning@0-79"), CUT, P("bee", "fastzoom", 45), CUT,
+        V("cockatoo", 122, 40, "neg:fast_motion@8-16"), CUT, Cad("vtest", 500, 60, "3_2"), CUT,
+        P("Wood", "rush@20", 50)]),
+    "r12_pulldown41_h264_720p2997": ("fresh9", "h264", "720p", "2997", {"cadence": "4_1"}, [
+        V("balle", 0, 48), CUT, V("lego", 80, 48), JUMP, V("lego", 130, 30), DIS(16), P("Aqua", "zoomin", 60),
+        CUT, V("vtest", 200, 48)]),
     # Tune: the same classes with other shots.
     "s38_texture_h264_720p25": ("tune", "h264", "720p", "25", {}, [
         V("cockatoo", 0, 40), CUT, S("mandelbrot", 50), CUT, V("city", 0, 40), CUT, S("life", 50), CUT,
