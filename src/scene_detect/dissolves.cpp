@@ -400,8 +400,11 @@ bool DissolveFinder::middle_is(MiddleTest test, std::int64_t a, std::int64_t b) 
 // after it, whose fine detail follows a blend's best: with w the share of
 // the incoming picture, (1 - w)^2 a + w^2 b + 2 w (1 - w) c, a and b the
 // detail of the pictures before and after (the mean of up to three frames
-// beyond each bound), c what the two share (bounded by
-// max_detail_correlation), w rising evenly through the dissolve. Its
+// beyond each bound), c what the two share (up to max_detail_correlation
+// of the root of ab) or, below zero, what encoding smoothed out of the
+// blended frames' faint half-strength texture (up to max_detail_loss of it:
+// the dip of a compressed dissolve often runs deeper than a blend's), w
+// rising evenly through the dissolve. Its
 // error is the mean squared miss over the dissolve and detail_fit_margin
 // frames beyond each bound, as a share of the squared mean of a and b.
 // Motion leaves the detail of each picture nearly as it is, so the bounds
@@ -442,8 +445,11 @@ DissolveFinder::Fit DissolveFinder::detail_fit(std::int64_t lo, std::int64_t hi,
                 along += (details(i) - (1 - w) * (1 - w) * from - w * w * to) * q;
                 norm += q * q;
             }
-            const double bound = options_.max_detail_correlation * std::sqrt(from * to);
-            const double shared = norm > 0.0 ? std::clamp(along / norm, -bound, bound) : 0.0;
+            const double scale_of_both = std::sqrt(from * to);
+            const double shared =
+                norm > 0.0 ? std::clamp(along / norm, -options_.max_detail_loss * scale_of_both,
+                                        options_.max_detail_correlation * scale_of_both)
+                           : 0.0;
             double sum = 0.0;
             int counted = 0;
             for (std::int64_t i = std::max(lo, s - 1 - options_.detail_fit_margin);

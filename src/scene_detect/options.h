@@ -60,6 +60,7 @@ struct DetectorOptions {
     double min_detail_hold = 0.7;
     double max_detail_midpoint_miss = 0.5;
     double max_detail_correlation = 0.2;
+    double max_detail_loss = 0.6;
     int detail_fit_margin = 6;
     double max_detail_fit_error = 0.006;
     double max_detail_only_error = 0.003;
@@ -193,6 +194,9 @@ inline constexpr OptionRange DETECTOR_OPTIONS[] = {
     {"max_detail_correlation", &DetectorOptions::max_detail_correlation, 0, 1,
      "largest share of the fine detail that the two pictures of a dissolve are taken to have in "
      "common"},
+    {"max_detail_loss", &DetectorOptions::max_detail_loss, 0, 1,
+     "largest share of that measure that a dissolve's blended frames may lose beyond a blend's "
+     "(encoders smooth their half-strength texture)"},
     {"detail_fit_margin", &DetectorOptions::detail_fit_margin, 1, 32,
      "frames beyond each bound that the fit of the fine detail's dip counts"},
     {"max_detail_fit_error", &DetectorOptions::max_detail_fit_error, 0, 1,
