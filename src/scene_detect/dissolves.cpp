@@ -258,42 +258,66 @@ void DissolveFinder::close()
     std::int64_t right_limit = right_limit_before(right_cut);
     if (left_limit >= centre || right_limit <= centre || black(centre)) return;
     Fit best = widening_fit(lo, hi, left_limit, right_limit, centre);
-    // A cut that the ramp runs into may be a jolt of a moving shot under the
-    // dissolve: its step stands out from the neighbours', which the blend
-    // calms, yet carries a small share of the dissolve's change. The fit then
-    // crosses it, and the dissolve takes it in.
-    const auto crossed = [&](std::int64_t cut, const Fit& wider) {
-        return wider.error <= options_.max_fit_error && wider.start < cut && cut < wider.end &&
+    // The next cut beyond `cut` on its side of the centre, or none.
+    const auto cut_after = [&](std::int64_t cut) {
+        for (std::int64_t c : cuts_) {
+            if (c > cut) return c;
+        }
+        return std::int64_t{-1};
+    };
+    const auto cut_before = [&](std::int64_t cut) {
+        std::int64_t previous = -1;
+        for (std::int64_t c : cuts_) {
+            if (c < cut) previous = c;
+        }
+        return previous;
+    };
+    // A cut inside a dissolve may be a jolt of a moving shot under it: its
+    // step stands out from the neighbours', which the blend calms, yet carries
+    // a small share of the dissolve's change. The dissolve then takes it in.
+    const auto takes_in = [&](const Fit& wider, std::int64_t cut) {
+        return wider.start < cut && cut < wider.end &&
                grid_distance(grid(cut - 1), grid(cut)) <=
                    options_.max_step_share * grid_distance(grid(wider.start - 1), grid(wider.end));
     };
+    // The ramp crosses a cut it runs into when the wider ramp fits.
     if (right_cut >= 0 && right_limit == right_cut - 1 &&
         right_limit - best.end < options_.fit_margin) {
-        std::int64_t next = -1;
-        for (std::int64_t cut : cuts_) {
-            if (cut > right_cut) {
-                next = cut;
-                break;
-            }
-        }
-        const Fit wider = widening_fit(lo, hi, left_limit, right_limit_before(next), centre);
-        if (crossed(right_cut, wider)) best = wider;
+        const Fit wider =
+            widening_fit(lo, hi, left_limit, right_limit_before(cut_after(right_cut)), centre);
+        if (wider.error <= options_.max_fit_error && takes_in(wider, right_cut)) best = wider;
     }
     if (left_cut >= 0 && left_limit == left_cut && best.start - left_limit <= options_.fit_margin) {
-        std::int64_t previous = -1;
-        for (std::int64_t cut : cuts_) {
-            if (cut < left_cut) previous = cut;
-        }
-        const Fit wider = widening_fit(lo, hi, left_limit_past(previous), right_limit, centre);
-        if (crossed(left_cut, wider)) best = wider;
+        const Fit wider =
+            widening_fit(lo, hi, left_limit_past(cut_before(left_cut)), right_limit, centre);
+        if (wider.error <= options_.max_fit_error && takes_in(wider, left_cut)) best = wider;
     }
     // Between moving shots the ramp measured against its window's ends can
     // stop inside the dissolve; the dip of the fine detail gives the bounds
     // whatever the motion, where it fits a blend's closely over a long
     // dissolve. A run seen only in the detail stands on that fit alone.
     const std::int64_t around = std::max<std::int64_t>(3 * width_, 2 * (best.end - best.start));
-    const Fit shape = detail_fit(std::max(left_limit, centre - around),
-                                 std::min(right_limit, centre + around), centre);
+    const auto dip = [&](std::int64_t left, std::int64_t right) {
+        return detail_fit(std::max(left, centre - around), std::min(right, centre + around),
+                          centre);
+    };
+    Fit shape = dip(left_limit, right_limit);
+    // The dip crosses a cut that boxes it in when, across the cut, it fits a
+    // blend's as closely as a dissolve seen in the detail alone must.
+    const bool boxed_left = left_cut >= 0 && left_limit == left_cut;
+    const bool boxed_right = right_cut >= 0 && right_limit == right_cut - 1;
+    if (boxed_left || boxed_right) {
+        const Fit wider = dip(boxed_left ? left_limit_past(cut_before(left_cut)) : left_limit,
+                              boxed_right ? right_limit_before(cut_after(right_cut)) : right_limit);
+        const bool across_left = boxed_left && wider.start < left_cut;
+        const bool across_right = boxed_right && right_cut < wider.end;
+        if ((across_left || across_right) && (!across_left || takes_in(wider, left_cut)) &&
+            (!across_right || takes_in(wider, right_cut)) &&
+            wider.error <= options_.max_detail_only_error &&
+            wider.end - wider.start >= options_.min_detail_fit_length) {
+            shape = wider;
+        }
+    }
     const bool shape_alone = shape.error <= options_.max_detail_only_error;
     if (!seen_on_grid_ && !shape_alone) return;
     if ((best.error <= options_.max_fit_error || (seen_in_detail_ && shape_alone)) &&

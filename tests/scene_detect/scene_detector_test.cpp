@@ -497,10 +497,12 @@ TEST(SceneDetector, SyntheticSequences)
         {"a 60-frame dissolve between pans moving about as fast as it blends",
          dissolve(30, 60, 130, panning(1, 0.7, 0), panning(2, -0.55, 0.3)),
          scenes({{0, 30}, {90, 130}})},
+        // The jolt boxed the dissolve's fit in on one side; the dip of the
+        // fine detail fits across it.
         {"a 60-frame dissolve between pans, the incoming camera jolting in its middle",
          dissolve(30, 60, 130, panning(1, 0.5, 0),
                   [](int i) { return moved(panning(2, -0.4, 0.2)(i), i < 62 ? 0 : 12, 0); }),
-         scenes({{0, 33}, {91, 130}})},
+         scenes({{0, 30}, {90, 130}})},
     };
     for (const Row& row : rows) {
         const Detection found = detect(row.clip);
