@@ -359,6 +359,20 @@ void DissolveFinder::close()
     const std::int64_t reach = std::max<std::int64_t>(options_.quick_fade_frames, end - start);
     Transition t{start, end, reaches_black(start - 1, -1, reach, oldest(), newest_, options_, lit),
                  reaches_black(end, 1, reach, oldest(), newest_, options_, lit)};
+    // A dissolve (not a fade) too short for the dip's fit to bound it still
+    // dips: its middle frame holds far less fine detail than its ends unless
+    // the two pictures share much of it, and then the detail still follows a
+    // blend's curve. A short ramp whose middle keeps most of the detail and
+    // whose detail follows no blend's is the shots' own motion (a camera
+    // swinging through footage, blurred at speed).
+    const std::int64_t middle = (from + to) / 2;
+    if (end - start < options_.min_detail_fit_length && !t.from_black && !t.to_black &&
+        !interrupted(middle) &&
+        details(middle) > options_.max_short_dip * 0.5 * (details(from) + details(to)) &&
+        detail_miss(std::max(left_limit, centre - around), std::min(right_limit, centre + around),
+                    start, end) > options_.max_short_detail_miss) {
+        return;
+    }
     // The same dissolve is often found from more than one heart: keep the
     // better fit.
     if (!found_.empty() && found_.back().last > t.first) {
@@ -436,6 +450,22 @@ bool DissolveFinder::middle_is(MiddleTest test, std::int64_t a, std::int64_t b) 
 DissolveFinder::Fit DissolveFinder::detail_fit(std::int64_t lo, std::int64_t hi,
                                                std::int64_t centre) const
 {
+    Fit best;
+    best.error = std::numeric_limits<double>::infinity();
+    for (std::int64_t s = lo + 1; s <= centre; ++s) {
+        for (std::int64_t e = std::max(centre + 1, s + 2); e <= hi; ++e) {
+            const double error = detail_miss(lo, hi, s, e);
+            if (error < best.error) best = {s, e, error};
+        }
+    }
+    return best;
+}
+
+// The error of the blend's detail curve for the dissolve [s, e] over frames
+// lo..hi, as detail_fit measures it.
+double DissolveFinder::detail_miss(std::int64_t lo, std::int64_t hi, std::int64_t s,
+                                   std::int64_t e) const
+{
     const auto mean_detail = [&](std::int64_t a, std::int64_t b) {
         double sum = 0.0;
         int counted = 0;
@@ -447,49 +477,40 @@ DissolveFinder::Fit DissolveFinder::detail_fit(std::int64_t lo, std::int64_t hi,
         return counted > 0 ? sum / counted : details(std::clamp(a, lo, hi));
     };
     constexpr int ANCHOR_FRAMES = 3;
-    Fit best;
-    best.error = std::numeric_limits<double>::infinity();
-    for (std::int64_t s = lo + 1; s <= centre; ++s) {
-        const double from = mean_detail(s - ANCHOR_FRAMES, s - 1);
-        for (std::int64_t e = std::max(centre + 1, s + 2); e <= hi; ++e) {
-            const double to = mean_detail(e, e + ANCHOR_FRAMES - 1);
-            const double scale = 0.5 * (from + to);
-            if (scale <= 0.0) continue;
-            const double length = static_cast<double>(e - s + 1);
-            const auto share = [&](std::int64_t i) {
-                return std::clamp(static_cast<double>(i - s + 1) / length, 0.0, 1.0);
-            };
-            // The shared detail by least squares over the dissolve.
-            double along = 0.0;
-            double norm = 0.0;
-            for (std::int64_t i = s; i < e; ++i) {
-                if (interrupted(i)) continue;
-                const double w = share(i);
-                const double q = 2 * w * (1 - w);
-                along += (details(i) - (1 - w) * (1 - w) * from - w * w * to) * q;
-                norm += q * q;
-            }
-            const double scale_of_both = std::sqrt(from * to);
-            const double shared =
-                norm > 0.0 ? std::clamp(along / norm, -options_.max_detail_loss * scale_of_both,
-                                        options_.max_detail_correlation * scale_of_both)
-                           : 0.0;
-            double sum = 0.0;
-            int counted = 0;
-            for (std::int64_t i = std::max(lo, s - 1 - options_.detail_fit_margin);
-                 i <= std::min(hi, e + options_.detail_fit_margin); ++i) {
-                if (interrupted(i)) continue;
-                const double w = share(i);
-                const double model =
-                    (1 - w) * (1 - w) * from + w * w * to + 2 * w * (1 - w) * shared;
-                sum += (details(i) - model) * (details(i) - model);
-                ++counted;
-            }
-            const double error = sum / std::max(counted, 1) / (scale * scale);
-            if (error < best.error) best = {s, e, error};
-        }
+    const double from = mean_detail(s - ANCHOR_FRAMES, s - 1);
+    const double to = mean_detail(e, e + ANCHOR_FRAMES - 1);
+    const double scale = 0.5 * (from + to);
+    if (scale <= 0.0) return std::numeric_limits<double>::infinity();
+    const double length = static_cast<double>(e - s + 1);
+    const auto share = [&](std::int64_t i) {
+        return std::clamp(static_cast<double>(i - s + 1) / length, 0.0, 1.0);
+    };
+    // The shared detail by least squares over the dissolve.
+    double along = 0.0;
+    double norm = 0.0;
+    for (std::int64_t i = s; i < e; ++i) {
+        if (interrupted(i)) continue;
+        const double w = share(i);
+        const double q = 2 * w * (1 - w);
+        along += (details(i) - (1 - w) * (1 - w) * from - w * w * to) * q;
+        norm += q * q;
     }
-    return best;
+    const double scale_of_both = std::sqrt(from * to);
+    const double shared = norm > 0.0
+                              ? std::clamp(along / norm, -options_.max_detail_loss * scale_of_both,
+                                           options_.max_detail_correlation * scale_of_both)
+                              : 0.0;
+    double sum = 0.0;
+    int counted = 0;
+    for (std::int64_t i = std::max(lo, s - 1 - options_.detail_fit_margin);
+         i <= std::min(hi, e + options_.detail_fit_margin); ++i) {
+        if (interrupted(i)) continue;
+        const double w = share(i);
+        const double model = (1 - w) * (1 - w) * from + w * w * to + 2 * w * (1 - w) * shared;
+        sum += (details(i) - model) * (details(i) - model);
+        ++counted;
+    }
+    return sum / std::max(counted, 1) / (scale * scale);
 }
 
 // Least-squares fit of a ramp: progress 0 before `start`, rising evenly to 1
