@@ -43,7 +43,12 @@ was made once fresh7 had been scored and before the learned cut scorer was train
 on it: every class once more, the handheld camera included. fresh9/ was made once
 fresh8 had been scored, before the round that looks at fresh8: every class with yet
 other shots, a screen recording with a talking head in a corner (a new source),
-plain dissolves, a dip and fades, and a whole clip in 4:1 pulldown.
+plain dissolves, a dip and fades, and a whole clip in 4:1 pulldown. The tune
+clips s47-s52 came after fresh9 was made, to test the rule for short dissolves:
+many 6-20-frame dissolves between moving shots of every kind (footage, pans and
+zooms, handheld, textures, near flashes, dips, a 3:2 cadence), and short-lived
+motion that looks like one (whip pans, fast zooms and pans, a swinging camera,
+particles, flashes).
 
 Truth, as in eval-dev: 0-based frames in presentation order; `cuts` are the
 first frames of incoming shots; `dissolves` are [s, e], s the first frame not
@@ -62,7 +67,8 @@ of a shot in fast motion: a fast pan, or footage marked "fast"); cut_handheld
 motion: the camera's jolts, not its speed, are what a cut must be told from);
 dissolve; dissolve_moving (24-72 frames, both sides moving); dissolve_texture
 (from or into a shot whose whole frame moves); dissolve_near_flash;
-dissolve_handheld (between two handheld shots); dissolve_short_handles (5-10
+dissolve_handheld (between two handheld shots); dissolve_short_moving (6-20
+frames, both sides moving); dissolve_short_handles (5-10
 clean frames between the dissolve and the cuts on both sides); dip_to_black.
 Hard negatives: cadence_2_2, cadence_3_2 (3:2 frame pattern), cadence_4_1
 (every fifth frame a repeat), film shots with flicker and gate weave between
@@ -187,6 +193,7 @@ TEXTURE = "dissolve_texture"
 NEAR_FLASH = "dissolve_near_flash"
 HANDLES = "dissolve_short_handles"
 HANDHELD = "dissolve_handheld"
+SHORT = "dissolve_short_moving"
 W = "wfm"
 
 PARTS = ("tune", "holdout", "fresh", "fresh2", "fresh3", "fresh4", "fresh5", "fresh6", "fresh7", "fresh8",
@@ -535,6 +542,40 @@ CLIPS = {
     "s46_handheld_h264_540p2398": ("tune", "h264", "540p", "2398", {}, [
         P("YellowFlower", "shake@10", 130), CUT, P("Elephants", "still", 40), CUT,
         P("RainDrops", "shake@11", 50), DIS(20, HANDHELD), P("GreenMeadow", "shake@12", 60)]),
+    # Short dissolves (6-20 frames) between moving shots of every kind, and
+    # hard negatives that look like one: whip pans, fast zooms and pans, a
+    # swinging camera, particles, flashes.
+    "s47_shortdis_h264_720p25": ("tune", "h264", "720p", "25", {}, [
+        V("cockatoo", 235, 34), DIS(6, SHORT), V("diver", 290, 40), DIS(10, SHORT), V("vtest", 745, 40),
+        DIS(8, SHORT), V("balle", 210, 36), DIS(12, SHORT), V("hello", 60, 44), DIS(14, SHORT),
+        V("lego", 138, 26), CUT, V("city", 160, 28), DIS(18, SHORT), V("dog", 8, 30), DIS(7, SHORT),
+        V("cockatoo", 255, 24)]),
+    "s48_shortdis_prores_1080p2398": ("tune", "prores", "1080p", "2398", {}, [
+        P("citrus", "panL", 44), DIS(8, SHORT), P("Wood", "zoomout", 44), DIS(12, SHORT),
+        P("bee", "shake@41", 48), DIS(10, HANDHELD), P("Storm", "shake@42", 48), DIS(6, HANDHELD),
+        P("LadyBird", "panD", 44), DIP(10), P("chameleon", "zoomin", 44), DIS(16, SHORT),
+        V("hello", 100, 40), DIS(9, SHORT), P("Blinds", "panR", 40), DIS(20, SHORT), P("castle", "shake@43", 46)]),
+    "s49_shortdis_dnxhd_720p2997": ("tune", "dnxhd", "720p", "2997", {}, [
+        S("snow", 40), DIS(8, TEXTURE), V("city", 140, 40), DIS(12, TEXTURE), S("cellauto_big", 40),
+        DIS(10, TEXTURE), P("Aqua", "panR", 40), DIS(16, TEXTURE), S("mandelbrot", 44), CUT,
+        P("Dune", "panU", 40, "flash@26:2"), DIS(10, NEAR_FLASH), V("diver", 330, 20), CUT,
+        V("vtest", 640, 36, "flash@20:2"), DIS(12, NEAR_FLASH), P("GreenMeadow", "zoomout", 40), DIP(6),
+        S("life_big", 40)]),
+    "s50_shortdis_h264_540p2997": ("tune", "h264", "540p", "2997", {"cadence": "3_2"}, [
+        V("balle", 5, 36), DIS(8, SHORT), V("vtest", 760, 30), DIS(12, SHORT), V("diver", 265, 30), DIP(8),
+        V("hello", 180, 36), DIS(6, SHORT), P("TwoWings", "zoomin", 36), DIS(14, SHORT), V("lego", 60, 30),
+        CUT, P("FreshFlower", "shake@44", 40), DIS(10, HANDHELD), P("RainDrops", "panL", 36)]),
+    "s51_shortneg_h264_1080p25": ("tune", "h264", "1080p", "25", {}, [
+        P("Garden", "whip@14:3", 40), CUT, P("bridge", "fastzoom", 36), CUT,
+        V("cockatoo", 96, 30, "neg:fast_motion@4-24"), CUT, P("Elephants", "whip@20:10", 50), CUT,
+        V("diver", 60, 50, "neg:particles_thinning@0-49"), CUT, P("Aqua", "shake@45", 60, "flash@30:1"), CUT,
+        P("citrus", "whip@18:5", 46, "flash@34:2"), CUT, P("YellowFlower", "rush@16", 40), CUT,
+        V("vtest", 80, 40, "flash@20:3"), CUT, P("Storm", "fastpanL", 40)]),
+    "s52_shortneg_prores_720p2398": ("tune", "prores", "720p", "2398", {}, [
+        P("TwoWings", "whip@12:6", 40), CUT, V("hello", 0, 40), CUT, P("castle", "whip@20:4", 44), DIS(10, SHORT),
+        V("balle", 60, 40), CUT, P("Wood", "fastzoom", 30), CUT, P("chameleon", "shake@46", 50), CUT,
+        P("Dune", "fastpanR", 36), CUT, V("city", 86, 16, "fast"), CUT, P("GreenMeadow", "whip@10:8", 44), CUT,
+        V("dog", 20, 20), DIS(8, SHORT), P("bee", "whip@24:5", 44)]),
     # Shots whose whole frame moves.
     "s28_wfmmin_h264_540p25": ("tune", "h264", "540p", "25", {}, [
         S("mandelbrot", 50), CUT, S("cellauto", 50), CUT, S("testsrc2", 50)]),
