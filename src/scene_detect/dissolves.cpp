@@ -12,6 +12,8 @@ namespace {
 
 // Half-widths tried for the heart of a dissolve, up to max_half_width.
 constexpr int HALF_WIDTH_LADDER[] = {2, 3, 4, 6, 8, 12, 16, 24, 32};
+// Frames beyond each bound of a dissolve that show its pictures' detail.
+constexpr int ANCHOR_FRAMES = 3;
 
 }  // namespace
 
@@ -351,7 +353,24 @@ void DissolveFinder::close()
     std::int64_t to = end;
     while (from > oldest() && interrupted(from)) --from;
     while (to < newest_ && interrupted(to)) ++to;
-    if (middle_is(sharper_than_a_blend, from, to)) return;
+    // Each end's detail is its sharpest frame of a few beyond the bound: a
+    // handheld camera's jolts blur single frames, and a blurred end would
+    // make the blend's middle look sharper than its pictures.
+    const auto sharpest = [&](std::int64_t bound, int direction) {
+        double most = details(bound);
+        for (std::int64_t i = bound, n = 0;
+             n < ANCHOR_FRAMES && i >= left_limit && i <= right_limit; i += direction) {
+            if (interrupted(i)) continue;
+            most = std::max(most, details(i));
+            ++n;
+        }
+        return most;
+    };
+    const std::int64_t middle = (from + to) / 2;
+    if (!interrupted(middle) &&
+        sharper_than_a_blend(details(middle), sharpest(from, -1), sharpest(to, 1), options_)) {
+        return;
+    }
     // A fade to or from black may leave the last few frames of its ramp to
     // the fit's tolerance: black counts when the picture only darkens toward
     // it within the fade's own length.
@@ -365,7 +384,6 @@ void DissolveFinder::close()
     // blend's curve. A short ramp whose middle keeps most of the detail and
     // whose detail follows no blend's is the shots' own motion (a camera
     // swinging through footage, blurred at speed).
-    const std::int64_t middle = (from + to) / 2;
     if (end - start < options_.min_detail_fit_length && !t.from_black && !t.to_black &&
         !interrupted(middle) &&
         details(middle) > options_.max_short_dip * 0.5 * (details(from) + details(to)) &&
@@ -476,7 +494,6 @@ double DissolveFinder::detail_miss(std::int64_t lo, std::int64_t hi, std::int64_
         }
         return counted > 0 ? sum / counted : details(std::clamp(a, lo, hi));
     };
-    constexpr int ANCHOR_FRAMES = 3;
     const double from = mean_detail(s - ANCHOR_FRAMES, s - 1);
     const double to = mean_detail(e, e + ANCHOR_FRAMES - 1);
     const double scale = 0.5 * (from + to);

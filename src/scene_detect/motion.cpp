@@ -286,13 +286,12 @@ bool smeared(const Plane& middle, const Plane&, const Plane&, const DetectorOpti
     return stronger >= options.min_smear_detail && weaker < options.max_smear_ratio * stronger;
 }
 
-bool sharper_than_a_blend(const Plane& middle, const Plane& from, const Plane& to,
-                          const DetectorOptions& options)
+bool sharper_than_a_blend(double middle, double from, double to, const DetectorOptions& options)
 {
     // Rounding to whole levels adds up to about one level squared to a nearly
     // flat picture's detail (a dimmed gradient becomes steps), blend or not.
     constexpr double ROUNDING = 1.0;
-    return detail(middle) > options.max_detail_ratio * 0.5 * (detail(from) + detail(to)) + ROUNDING;
+    return middle > options.max_detail_ratio * 0.5 * (from + to) + ROUNDING;
 }
 
 bool made_of_moved_parts(const Plane& middle, const Plane& from, const Plane& to,

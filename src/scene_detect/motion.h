@@ -65,13 +65,12 @@ struct Detail {
 Detail directed_detail(const Plane& picture);
 double detail(const Plane& picture);
 
-// Whether `middle` holds more fine detail (detail) than max_detail_ratio of
-// the mean of `from` and `to`. A blend of two pictures never holds more than
-// their mean, the squared gradient being convex; a picture thinning out or
-// breaking up (bubbles clearing to show rock) can change along a dissolve's
-// ramp on the coarse grid, but each of its frames is as sharp as its ends.
-bool sharper_than_a_blend(const Plane& middle, const Plane& from, const Plane& to,
-                          const DetectorOptions& options);
+// Whether a middle frame with fine detail (detail) `middle` holds more than
+// max_detail_ratio of the mean of its ends' `from` and `to`. A blend of two pictures never holds
+// more than their mean, the squared gradient being convex; a picture thinning out or breaking up
+// (bubbles clearing to show rock) can change along a dissolve's ramp on the coarse grid, but each
+// of its frames is as sharp as its ends.
+bool sharper_than_a_blend(double middle, double from, double to, const DetectorOptions& options);
 
 // Whether `middle` is smeared along one direction, as by a fast pan's motion
 // blur (a whip pan): its fine detail across the picture is under
