@@ -379,14 +379,19 @@ void DissolveFinder::close()
     Transition t{start, end, reaches_black(start - 1, -1, reach, oldest(), newest_, options_, lit),
                  reaches_black(end, 1, reach, oldest(), newest_, options_, lit)};
     // A dissolve (not a fade) too short for the dip's fit to bound it still
-    // dips: its middle frame holds far less fine detail than its ends unless
-    // the two pictures share much of it, and then the detail still follows a
-    // blend's curve. A short ramp whose middle keeps most of the detail and
-    // whose detail follows no blend's is the shots' own motion (a camera
-    // swinging through footage, blurred at speed).
+    // dips: its middle frame, w of the way, holds about (1 - w)^2 a + w^2 b of
+    // its ends' fine detail a and b, more only as far as the two pictures
+    // share detail, and then the detail still follows a blend's curve. A short
+    // ramp whose middle keeps far more and whose detail follows no blend's is
+    // the shots' own motion (a camera swinging through footage, blurred at
+    // speed). Measured against the blend at the middle's own w, not against
+    // the ends' mean, the test holds for ends of any balance: between a
+    // sharp and a soft picture the middle of a blend lies well above half
+    // their mean.
+    const double w = static_cast<double>(middle - start + 1) / static_cast<double>(end - start + 1);
+    const double blend = (1 - w) * (1 - w) * details(from) + w * w * details(to);
     if (end - start < options_.min_detail_fit_length && !t.from_black && !t.to_black &&
-        !interrupted(middle) &&
-        details(middle) > options_.max_short_dip * 0.5 * (details(from) + details(to)) &&
+        !interrupted(middle) && details(middle) > options_.max_short_middle_detail * blend &&
         detail_miss(std::max(left_limit, centre - around), std::min(right_limit, centre + around),
                     start, end) > options_.max_short_detail_miss) {
         return;

@@ -65,7 +65,7 @@ struct DetectorOptions {
     double max_detail_fit_error = 0.006;
     double max_detail_only_error = 0.003;
     int min_detail_fit_length = 16;
-    double max_short_dip = 0.7;
+    double max_short_middle_detail = 1.45;
     double max_short_detail_miss = 0.01;
     int dissolve_history = 256;
 
@@ -209,9 +209,9 @@ inline constexpr OptionRange DETECTOR_OPTIONS[] = {
      "detail shows"},
     {"min_detail_fit_length", &DetectorOptions::min_detail_fit_length, 2, 4096,
      "least length (frames) of a dissolve bounded by the dip of the fine detail"},
-    {"max_short_dip", &DetectorOptions::max_short_dip, 0, 1,
+    {"max_short_middle_detail", &DetectorOptions::max_short_middle_detail, 1, 4,
      "a dissolve shorter than min_detail_fit_length is motion when its middle frame holds over "
-     "this share of its ends' mean fine detail"},
+     "this many times the fine detail a blend of its ends holds there"},
     {"max_short_detail_miss", &DetectorOptions::max_short_detail_miss, 0, 1,
      "and its fine detail misses a blend's by more than this (as max_detail_fit_error)"},
     {"dissolve_history", &DetectorOptions::dissolve_history, 192, 4096,
