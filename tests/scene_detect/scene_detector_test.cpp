@@ -439,6 +439,12 @@ TEST(SceneDetector, SyntheticSequences)
         {"film with a compound cadence (its own repeats shown twice) and a cut",
          {[](int i) { return film(i < 48 ? 1 : 2, i, true); }, 96},
          scenes({{0, 48}, {48, 96}})},
+        // Three burnt-out frames of the film are six frames at the video's
+        // rate, farther than flash_reach; counted in frames that change, they
+        // are three.
+        {"a flash of three film frames in film with every frame repeated",
+         {[](int i) { return i >= 20 && i < 26 ? brightened(film(1, i), 150) : film(1, i); }, 60},
+         scenes({{0, 60}})},
         // Over pans the faintest blend steps (1/25) at either end of a
         // dissolve are lost in the motion on the grid; the dip of the fine
         // detail keeps them: bounds within a frame.
