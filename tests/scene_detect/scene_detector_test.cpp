@@ -670,11 +670,12 @@ TEST(SceneDetector, InterlacedFramesByField)
 
 // Cuts of growing strength in a slow pan: shot k leans further from the
 // first scene toward another. A lower sensitivity keeps only some of the
-// cuts, a higher one every cut a lower one finds and more.
+// cuts, a higher one every cut a lower one finds and more. The faintest lean
+// is one that only a higher sensitivity takes, the learned scorer included.
 TEST(SceneDetector, SensitivityNarrowsOrWidensTheCutsFoundFromKeptScores)
 {
     const Clip clip{[](int i) {
-                        const double lean[] = {0.0, 0.12, 0.2, 0.3, 0.45, 0.7, 1.0};
+                        const double lean[] = {0.0, 0.08, 0.2, 0.3, 0.45, 0.7, 1.0};
                         const int shot = i / 20;
                         const Look look = blend(scene(1), scene(shot + 2), lean[shot]);
                         return moved(look, 0.7 * i, 0.2 * i);
