@@ -258,42 +258,66 @@ void DissolveFinder::close()
     std::int64_t right_limit = right_limit_before(right_cut);
     if (left_limit >= centre || right_limit <= centre || black(centre)) return;
     Fit best = widening_fit(lo, hi, left_limit, right_limit, centre);
-    // A cut that the ramp runs into may be a jolt of a moving shot under the
-    // dissolve: its step stands out from the neighbours', which the blend
-    // calms, yet carries a small share of the dissolve's change. The fit then
-    // crosses it, and the dissolve takes it in.
-    const auto crossed = [&](std::int64_t cut, const Fit& wider) {
-        return wider.error <= options_.max_fit_error && wider.start < cut && cut < wider.end &&
+    // The next cut beyond `cut` on its side of the centre, or none.
+    const auto cut_after = [&](std::int64_t cut) {
+        for (std::int64_t c : cuts_) {
+            if (c > cut) return c;
+        }
+        return std::int64_t{-1};
+    };
+    const auto cut_before = [&](std::int64_t cut) {
+        std::int64_t previous = -1;
+        for (std::int64_t c : cuts_) {
+            if (c < cut) previous = c;
+        }
+        return previous;
+    };
+    // A cut inside a dissolve may be a jolt of a moving shot under it: its
+    // step stands out from the neighbours', which the blend calms, yet carries
+    // a small share of the dissolve's change. The dissolve then takes it in.
+    const auto takes_in = [&](const Fit& wider, std::int64_t cut) {
+        return wider.start < cut && cut < wider.end &&
                grid_distance(grid(cut - 1), grid(cut)) <=
                    options_.max_step_share * grid_distance(grid(wider.start - 1), grid(wider.end));
     };
+    // The ramp crosses a cut it runs into when the wider ramp fits.
     if (right_cut >= 0 && right_limit == right_cut - 1 &&
         right_limit - best.end < options_.fit_margin) {
-        std::int64_t next = -1;
-        for (std::int64_t cut : cuts_) {
-            if (cut > right_cut) {
-                next = cut;
-                break;
-            }
-        }
-        const Fit wider = widening_fit(lo, hi, left_limit, right_limit_before(next), centre);
-        if (crossed(right_cut, wider)) best = wider;
+        const Fit wider =
+            widening_fit(lo, hi, left_limit, right_limit_before(cut_after(right_cut)), centre);
+        if (wider.error <= options_.max_fit_error && takes_in(wider, right_cut)) best = wider;
     }
     if (left_cut >= 0 && left_limit == left_cut && best.start - left_limit <= options_.fit_margin) {
-        std::int64_t previous = -1;
-        for (std::int64_t cut : cuts_) {
-            if (cut < left_cut) previous = cut;
-        }
-        const Fit wider = widening_fit(lo, hi, left_limit_past(previous), right_limit, centre);
-        if (crossed(left_cut, wider)) best = wider;
+        const Fit wider =
+            widening_fit(lo, hi, left_limit_past(cut_before(left_cut)), right_limit, centre);
+        if (wider.error <= options_.max_fit_error && takes_in(wider, left_cut)) best = wider;
     }
     // Between moving shots the ramp measured against its window's ends can
     // stop inside the dissolve; the dip of the fine detail gives the bounds
     // whatever the motion, where it fits a blend's closely over a long
     // dissolve. A run seen only in the detail stands on that fit alone.
     const std::int64_t around = std::max<std::int64_t>(3 * width_, 2 * (best.end - best.start));
-    const Fit shape = detail_fit(std::max(left_limit, centre - around),
-                                 std::min(right_limit, centre + around), centre);
+    const auto dip = [&](std::int64_t left, std::int64_t right) {
+        return detail_fit(std::max(left, centre - around), std::min(right, centre + around),
+                          centre);
+    };
+    Fit shape = dip(left_limit, right_limit);
+    // The dip crosses a cut that boxes it in when, across the cut, it fits a
+    // blend's as closely as a dissolve seen in the detail alone must.
+    const bool boxed_left = left_cut >= 0 && left_limit == left_cut;
+    const bool boxed_right = right_cut >= 0 && right_limit == right_cut - 1;
+    if (boxed_left || boxed_right) {
+        const Fit wider = dip(boxed_left ? left_limit_past(cut_before(left_cut)) : left_limit,
+                              boxed_right ? right_limit_before(cut_after(right_cut)) : right_limit);
+        const bool across_left = boxed_left && wider.start < left_cut;
+        const bool across_right = boxed_right && right_cut < wider.end;
+        if ((across_left || across_right) && (!across_left || takes_in(wider, left_cut)) &&
+            (!across_right || takes_in(wider, right_cut)) &&
+            wider.error <= options_.max_detail_only_error &&
+            wider.end - wider.start >= options_.min_detail_fit_length) {
+            shape = wider;
+        }
+    }
     const bool shape_alone = shape.error <= options_.max_detail_only_error;
     if (!seen_on_grid_ && !shape_alone) return;
     if ((best.error <= options_.max_fit_error || (seen_in_detail_ && shape_alone)) &&
@@ -335,6 +359,20 @@ void DissolveFinder::close()
     const std::int64_t reach = std::max<std::int64_t>(options_.quick_fade_frames, end - start);
     Transition t{start, end, reaches_black(start - 1, -1, reach, oldest(), newest_, options_, lit),
                  reaches_black(end, 1, reach, oldest(), newest_, options_, lit)};
+    // A dissolve (not a fade) too short for the dip's fit to bound it still
+    // dips: its middle frame holds far less fine detail than its ends unless
+    // the two pictures share much of it, and then the detail still follows a
+    // blend's curve. A short ramp whose middle keeps most of the detail and
+    // whose detail follows no blend's is the shots' own motion (a camera
+    // swinging through footage, blurred at speed).
+    const std::int64_t middle = (from + to) / 2;
+    if (end - start < options_.min_detail_fit_length && !t.from_black && !t.to_black &&
+        !interrupted(middle) &&
+        details(middle) > options_.max_short_dip * 0.5 * (details(from) + details(to)) &&
+        detail_miss(std::max(left_limit, centre - around), std::min(right_limit, centre + around),
+                    start, end) > options_.max_short_detail_miss) {
+        return;
+    }
     // The same dissolve is often found from more than one heart: keep the
     // better fit.
     if (!found_.empty() && found_.back().last > t.first) {
@@ -400,14 +438,33 @@ bool DissolveFinder::middle_is(MiddleTest test, std::int64_t a, std::int64_t b) 
 // after it, whose fine detail follows a blend's best: with w the share of
 // the incoming picture, (1 - w)^2 a + w^2 b + 2 w (1 - w) c, a and b the
 // detail of the pictures before and after (the mean of up to three frames
-// beyond each bound), c what the two share (bounded by
-// max_detail_correlation), w rising evenly through the dissolve. Its
+// beyond each bound), c what the two share (up to max_detail_correlation
+// of the root of ab) or, below zero, what encoding smoothed out of the
+// blended frames' faint half-strength texture (up to max_detail_loss of it:
+// the dip of a compressed dissolve often runs deeper than a blend's), w
+// rising evenly through the dissolve. Its
 // error is the mean squared miss over the dissolve and detail_fit_margin
 // frames beyond each bound, as a share of the squared mean of a and b.
 // Motion leaves the detail of each picture nearly as it is, so the bounds
 // do not depend on how the pictures move.
 DissolveFinder::Fit DissolveFinder::detail_fit(std::int64_t lo, std::int64_t hi,
                                                std::int64_t centre) const
+{
+    Fit best;
+    best.error = std::numeric_limits<double>::infinity();
+    for (std::int64_t s = lo + 1; s <= centre; ++s) {
+        for (std::int64_t e = std::max(centre + 1, s + 2); e <= hi; ++e) {
+            const double error = detail_miss(lo, hi, s, e);
+            if (error < best.error) best = {s, e, error};
+        }
+    }
+    return best;
+}
+
+// The error of the blend's detail curve for the dissolve [s, e] over frames
+// lo..hi, as detail_fit measures it.
+double DissolveFinder::detail_miss(std::int64_t lo, std::int64_t hi, std::int64_t s,
+                                   std::int64_t e) const
 {
     const auto mean_detail = [&](std::int64_t a, std::int64_t b) {
         double sum = 0.0;
@@ -420,46 +477,40 @@ DissolveFinder::Fit DissolveFinder::detail_fit(std::int64_t lo, std::int64_t hi,
         return counted > 0 ? sum / counted : details(std::clamp(a, lo, hi));
     };
     constexpr int ANCHOR_FRAMES = 3;
-    Fit best;
-    best.error = std::numeric_limits<double>::infinity();
-    for (std::int64_t s = lo + 1; s <= centre; ++s) {
-        const double from = mean_detail(s - ANCHOR_FRAMES, s - 1);
-        for (std::int64_t e = std::max(centre + 1, s + 2); e <= hi; ++e) {
-            const double to = mean_detail(e, e + ANCHOR_FRAMES - 1);
-            const double scale = 0.5 * (from + to);
-            if (scale <= 0.0) continue;
-            const double length = static_cast<double>(e - s + 1);
-            const auto share = [&](std::int64_t i) {
-                return std::clamp(static_cast<double>(i - s + 1) / length, 0.0, 1.0);
-            };
-            // The shared detail by least squares over the dissolve.
-            double along = 0.0;
-            double norm = 0.0;
-            for (std::int64_t i = s; i < e; ++i) {
-                if (interrupted(i)) continue;
-                const double w = share(i);
-                const double q = 2 * w * (1 - w);
-                along += (details(i) - (1 - w) * (1 - w) * from - w * w * to) * q;
-                norm += q * q;
-            }
-            const double bound = options_.max_detail_correlation * std::sqrt(from * to);
-            const double shared = norm > 0.0 ? std::clamp(along / norm, -bound, bound) : 0.0;
-            double sum = 0.0;
-            int counted = 0;
-            for (std::int64_t i = std::max(lo, s - 1 - options_.detail_fit_margin);
-                 i <= std::min(hi, e + options_.detail_fit_margin); ++i) {
-                if (interrupted(i)) continue;
-                const double w = share(i);
-                const double model =
-                    (1 - w) * (1 - w) * from + w * w * to + 2 * w * (1 - w) * shared;
-                sum += (details(i) - model) * (details(i) - model);
-                ++counted;
-            }
-            const double error = sum / std::max(counted, 1) / (scale * scale);
-            if (error < best.error) best = {s, e, error};
-        }
+    const double from = mean_detail(s - ANCHOR_FRAMES, s - 1);
+    const double to = mean_detail(e, e + ANCHOR_FRAMES - 1);
+    const double scale = 0.5 * (from + to);
+    if (scale <= 0.0) return std::numeric_limits<double>::infinity();
+    const double length = static_cast<double>(e - s + 1);
+    const auto share = [&](std::int64_t i) {
+        return std::clamp(static_cast<double>(i - s + 1) / length, 0.0, 1.0);
+    };
+    // The shared detail by least squares over the dissolve.
+    double along = 0.0;
+    double norm = 0.0;
+    for (std::int64_t i = s; i < e; ++i) {
+        if (interrupted(i)) continue;
+        const double w = share(i);
+        const double q = 2 * w * (1 - w);
+        along += (details(i) - (1 - w) * (1 - w) * from - w * w * to) * q;
+        norm += q * q;
     }
-    return best;
+    const double scale_of_both = std::sqrt(from * to);
+    const double shared = norm > 0.0
+                              ? std::clamp(along / norm, -options_.max_detail_loss * scale_of_both,
+                                           options_.max_detail_correlation * scale_of_both)
+                              : 0.0;
+    double sum = 0.0;
+    int counted = 0;
+    for (std::int64_t i = std::max(lo, s - 1 - options_.detail_fit_margin);
+         i <= std::min(hi, e + options_.detail_fit_margin); ++i) {
+        if (interrupted(i)) continue;
+        const double w = share(i);
+        const double model = (1 - w) * (1 - w) * from + w * w * to + 2 * w * (1 - w) * shared;
+        sum += (details(i) - model) * (details(i) - model);
+        ++counted;
+    }
+    return sum / std::max(counted, 1) / (scale * scale);
 }
 
 // Least-squares fit of a ramp: progress 0 before `start`, rising evenly to 1

@@ -23,8 +23,9 @@ namespace raze::scene_detect {
 // two unrelated pictures holds less than either. A run of such frames is then
 // fitted with a linear ramp from the outgoing to the incoming picture, which
 // gives the bounds, or, over a long dissolve, by the dip of the fine detail
-// through it, which motion leaves alone; a poor fit, or a middle frame made of
-// moved parts of the ends, is motion.
+// through it, which motion leaves alone; a poor fit, a middle frame made of
+// moved parts of the ends, or a short ramp whose middle keeps the fine detail
+// a blend would lose, is motion.
 class DissolveFinder {
 public:
     explicit DissolveFinder(const DetectorOptions& options);
@@ -67,6 +68,8 @@ private:
     Fit widening_fit(std::int64_t lo, std::int64_t hi, std::int64_t left_limit,
                      std::int64_t right_limit, std::int64_t centre) const;
     Fit detail_fit(std::int64_t lo, std::int64_t hi, std::int64_t centre) const;
+    // How far the detail over lo..hi misses a blend's through [s, e].
+    double detail_miss(std::int64_t lo, std::int64_t hi, std::int64_t s, std::int64_t e) const;
     void note_way_into_black(std::int64_t from);
     using MiddleTest = bool (*)(const Plane& middle, const Plane& from, const Plane& to,
                                 const DetectorOptions& options);

@@ -60,10 +60,13 @@ struct DetectorOptions {
     double min_detail_hold = 0.7;
     double max_detail_midpoint_miss = 0.5;
     double max_detail_correlation = 0.2;
+    double max_detail_loss = 0.6;
     int detail_fit_margin = 6;
     double max_detail_fit_error = 0.006;
     double max_detail_only_error = 0.003;
     int min_detail_fit_length = 16;
+    double max_short_dip = 0.7;
+    double max_short_detail_miss = 0.01;
     int dissolve_history = 256;
 
     // Motion test.
@@ -194,6 +197,9 @@ inline constexpr OptionRange DETECTOR_OPTIONS[] = {
     {"max_detail_correlation", &DetectorOptions::max_detail_correlation, 0, 1,
      "largest share of the fine detail that the two pictures of a dissolve are taken to have in "
      "common"},
+    {"max_detail_loss", &DetectorOptions::max_detail_loss, 0, 1,
+     "largest share of that measure that a dissolve's blended frames may lose beyond a blend's "
+     "(encoders smooth their half-strength texture)"},
     {"detail_fit_margin", &DetectorOptions::detail_fit_margin, 1, 32,
      "frames beyond each bound that the fit of the fine detail's dip counts"},
     {"max_detail_fit_error", &DetectorOptions::max_detail_fit_error, 0, 1,
@@ -204,6 +210,11 @@ inline constexpr OptionRange DETECTOR_OPTIONS[] = {
      "detail shows"},
     {"min_detail_fit_length", &DetectorOptions::min_detail_fit_length, 2, 4096,
      "least length (frames) of a dissolve bounded by the dip of the fine detail"},
+    {"max_short_dip", &DetectorOptions::max_short_dip, 0, 1,
+     "a dissolve shorter than min_detail_fit_length is motion when its middle frame holds over "
+     "this share of its ends' mean fine detail"},
+    {"max_short_detail_miss", &DetectorOptions::max_short_detail_miss, 0, 1,
+     "and its fine detail misses a blend's by more than this (as max_detail_fit_error)"},
     {"dissolve_history", &DetectorOptions::dissolve_history, 192, 4096,
      "frames of pictures kept for dissolves: bounds the longest one that is fitted"},
     {"motion_block", &DetectorOptions::motion_block, 4, 64,

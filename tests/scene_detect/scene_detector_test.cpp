@@ -503,10 +503,25 @@ TEST(SceneDetector, SyntheticSequences)
         {"a 60-frame dissolve between pans moving about as fast as it blends",
          dissolve(30, 60, 130, panning(1, 0.7, 0), panning(2, -0.55, 0.3)),
          scenes({{0, 30}, {90, 130}})},
+        // The jolt boxed the dissolve's fit in on one side; the dip of the
+        // fine detail fits across it.
         {"a 60-frame dissolve between pans, the incoming camera jolting in its middle",
          dissolve(30, 60, 130, panning(1, 0.5, 0),
                   [](int i) { return moved(panning(2, -0.4, 0.2)(i), i < 62 ? 0 : 12, 0); }),
-         scenes({{0, 33}, {91, 130}})},
+         scenes({{0, 30}, {90, 130}})},
+        // Cuts close beside a dissolve: its middle shows at no wide
+        // half-width, and the dip's fit must not take the cuts in.
+        {"a 40-frame dissolve between pans, cuts 10 frames before and 6 after",
+         [] {
+             const Clip middle = dissolve(30, 40, 110, panning(1, 0.6, 0), panning(2, -0.5, 0.2));
+             return Clip{[look = middle.look](int i) {
+                             return i < 20   ? panning(3, 0.4, 0.3)(i)
+                                    : i < 76 ? look(i)
+                                             : panning(4, -0.3, 0)(i);
+                         },
+                         110};
+         }(),
+         scenes({{0, 20}, {20, 30}, {70, 76}, {76, 110}})},
     };
     for (const Row& row : rows) {
         const Detection found = detect(row.clip);
