@@ -48,7 +48,14 @@ clips s47-s52 came after fresh9 was made, to test the rule for short dissolves:
 many 6-20-frame dissolves between moving shots of every kind (footage, pans and
 zooms, handheld, textures, near flashes, dips, a 3:2 cadence), and short-lived
 motion that looks like one (whip pans, fast zooms and pans, a swinging camera,
-particles, flashes).
+particles, flashes). The tune clips s53-s60
+came after fresh9, to give the learned cut scorer more of the frames the cut
+rule nearly takes: jump cuts within one set-up (the screen recording's talking
+head among them), beside captions, in film and in footage carried in a cadence
+(4:1, 3:2, 2:2, and a whole clip in 4:1); cuts beside a heavy handheld camera and
+beside fast motion; and hard negatives without a cut: handheld spans, fast motion,
+whip pans, 4:1 and 3:2 cadences, a burnt-out flash in 4:1 film, and captions over
+still and moving shots (a whole clip in 3:2 among them).
 
 Truth, as in eval-dev: 0-based frames in presentation order; `cuts` are the
 first frames of incoming shots; `dissolves` are [s, e], s the first frame not
@@ -600,6 +607,41 @@ CLIPS = {
         V("vtest", 300, 60), DIS(40), P("Storm", "zoomin", 60), CUT, V("diver", 200, 40, W), CUT,
         V("lego", 20, 40), DIS(8), P("citrus", "panL", 40), CUT, V("balle", 80, 6), CUT,
         V("city", 150, 30)]),
+    # Tune, made once fresh8 had been scored: more of the frames the cut rule
+    # nearly takes, for the learned scorer. Jump cuts within one set-up (the
+    # screen recording's talking head among them), beside captions, in film
+    # and in footage carried in a cadence; cuts beside a handheld camera and
+    # fast motion; and the same kinds of shot without a cut.
+    "s53_jump_h264_720p25": ("tune", "h264", "720p", "25", {}, [
+        V("hello", 60, 45), JUMP, V("hello", 115, 45), CUT, V("diver", 80, 40), JUMP, V("diver", 185, 40), CUT,
+        V("dog", 8, 14), JUMP, V("dog", 24, 13), CUT, V("cockatoo", 75, 40), JUMP, V("cockatoo", 160, 40)]),
+    "s54_jumpcap_prores_720p2997": ("tune", "prores", "720p", "2997", {}, [
+        V("vtest", 470, 45, "title@6-28"), JUMP, V("vtest", 660, 45), CUT, V("hello", 100, 40), JUMP,
+        V("hello", 170, 40, "title@8-30"), CUT, P("bee", "still", 45, "title@10-32"), CUT, V("lego", 5, 40), JUMP,
+        V("lego", 60, 40, "title@5-25"), CUT, V("balle", 70, 40, "title@12-30"), JUMP, V("balle", 175, 40)]),
+    "s55_filmjump_dnxhd_1080p2997": ("tune", "dnxhd", "1080p", "2997", {}, [
+        Film(66, 45, "4_1"), CUT, P("YellowFlower", "panR", 40), CUT, Film(105, 50, "4_1"), JUMP,
+        Film(165, 55, "4_1"), CUT, Cad("lego", 25, 50, "2_2"), JUMP, Cad("lego", 95, 40, "2_2"), CUT,
+        Film(210, 50), JUMP, Film(245, 50)]),
+    "s56_pulldown41_h264_720p2997": ("tune", "h264", "720p", "2997", {"cadence": "4_1"}, [
+        V("vtest", 530, 48), JUMP, V("vtest", 680, 48), CUT, V("diver", 255, 40), JUMP, V("diver", 305, 36), CUT,
+        P("citrus", "still", 40, "title@8-28"), CUT, Cad("cockatoo", 205, 45, "3_2"), JUMP,
+        Cad("cockatoo", 245, 30, "3_2")]),
+    "s57_handheld_h264_1080p25": ("tune", "h264", "1080p", "25", {}, [
+        P("Wood", "shake@53", 50), CUT, P("Blinds", "shake@54", 55), CUT, V("lego", 115, 40), CUT,
+        P("chameleon", "shake@55", 60), CUT, P("bee", "still", 40), CUT, P("RainDrops", "shake@56", 50), CUT,
+        V("cockatoo", 35, 40), CUT, P("Garden", "shake@57", 60)]),
+    "s58_fastcut_prores_720p25": ("tune", "prores", "720p", "25", {}, [
+        V("cockatoo", 88, 22, "fast"), CUT, P("Elephants", "fastpanL", 45), CUT, V("balle", 135, 40), CUT,
+        P("GreenMeadow", "fastpanR", 40), CUT, V("cockatoo", 128, 14, "fast"), CUT, P("Storm", "rush@10", 45), CUT,
+        V("vtest", 760, 30)]),
+    "s59_negatives_dnxhd_720p2997": ("tune", "dnxhd", "720p", "2997", {}, [
+        P("TwoWings", "shake@58", 160), CUT, V("cockatoo", 62, 45, "neg:fast_motion@6-16", "neg:fast_motion@31-44"),
+        CUT, P("FreshFlower", "whip@24:6", 55), CUT, P("LadyBird", "still", 50, "title@10-35"), CUT,
+        V("diver", 45, 60, "title@15-40"), CUT, Cad("vtest", 740, 40, "3_2"), CUT, Cad("balle", 220, 30, "4_1")]),
+    "s60_negatives_h264_540p2997": ("tune", "h264", "540p", "2997", {"cadence": "3_2"}, [
+        P("castle", "shake@59", 50), CUT, P("Elephants", "whip@15:4", 35), CUT, V("hello", 20, 35, "title@8-25"),
+        CUT, P("citrus", "panR", 30, "title@6-20")]),
 }
 
 FORMATS = {  # codec: (extension, encoder options)

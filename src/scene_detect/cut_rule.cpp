@@ -399,14 +399,27 @@ std::pair<std::int64_t, std::int64_t> CutFinder::measure_vetoes(std::int64_t fra
     const auto frames = static_cast<std::int64_t>(scores_.size());
     FrameScores& s = scores_[static_cast<std::size_t>(frame)];
     std::pair<std::int64_t, std::int64_t> nearest{frame - 1, frame};
+    // How many frames that change lie in [first, last): the luma test's reach
+    // counts those, so that a flash in film carried in a cadence, its frames
+    // repeated, reaches as far in the film's own frames as elsewhere.
+    const auto changing = [&](std::int64_t first, std::int64_t last) {
+        std::int64_t count = 0;
+        for (std::int64_t k = first; k < last; ++k) {
+            count += scores_[static_cast<std::size_t>(k)].luma >= options_.repeat_level;
+        }
+        return count;
+    };
     // Pairs across the frame: tones within MAX_CUT_REACH, luma within
-    // flash_reach (never farther, by the option table).
+    // flash_reach frames that change (never farther than MAX_CUT_REACH).
     for (std::int64_t i = std::max<std::int64_t>(0, frame - MAX_CUT_REACH); i < frame; ++i) {
         for (std::int64_t j = frame; j < std::min(frames, frame + MAX_CUT_REACH); ++j) {
             if (i == frame - 1 && j == frame) continue;
             s.tones_across = std::min(
                 s.tones_across, static_cast<float>(histogram_distance(features(i), features(j))));
-            if (frame - i > options_.flash_reach || j - frame >= options_.flash_reach) continue;
+            if (changing(i + 1, frame + 1) > options_.flash_reach ||
+                changing(frame + 1, j + 1) >= options_.flash_reach) {
+                continue;
+            }
             const auto score = static_cast<float>(luma_score(features(i), features(j)));
             if (score < s.nearest_across) {
                 s.nearest_across = score;

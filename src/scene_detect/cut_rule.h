@@ -32,9 +32,9 @@ struct FrameScores {
     // With it, the change in the most changed cells (ShiftedChange::cells).
     float shifted_cells = 0.0f;
     // Measured only for frames that pass the thresholds at MAX_SENSITIVITY:
-    // the smallest luma_score between a frame within flash_reach before this
-    // one and one within it from this one on, the pair (frame - 1, frame)
-    // aside; ...
+    // the smallest luma_score between a frame within flash_reach frames
+    // that change (a cadence's repeats do not count) before this one and one
+    // within it from this one on, the pair (frame - 1, frame) aside; ...
     float nearest_across = std::numeric_limits<float>::infinity();
     // ... the smallest histogram_distance between a frame within MAX_CUT_REACH
     // before this one and one within it from this one on, the same pair

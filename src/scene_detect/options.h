@@ -109,7 +109,8 @@ inline constexpr OptionRange DETECTOR_OPTIONS[] = {
      "luma change (levels) under which a frame repeats the one before (a cadence when it is "
      "brief)"},
     {"flash_reach", &DetectorOptions::flash_reach, 1, MAX_CUT_REACH,
-     "frames either side of a cut searched for a pair that looks alike (a flash, not a cut)"},
+     "frames that change (repeats do not count) either side of a cut searched for a pair "
+     "that looks alike (a flash, not a cut)"},
     {"flash_similarity", &DetectorOptions::flash_similarity, 0, 1,
      "\"alike\": closer than this share of the candidate's own luma change"},
     {"max_concentration", &DetectorOptions::max_concentration, 0.25, 1,

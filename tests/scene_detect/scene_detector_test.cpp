@@ -439,6 +439,12 @@ TEST(SceneDetector, SyntheticSequences)
         {"film with a compound cadence (its own repeats shown twice) and a cut",
          {[](int i) { return film(i < 48 ? 1 : 2, i, true); }, 96},
          scenes({{0, 48}, {48, 96}})},
+        // Three burnt-out frames of the film are six frames at the video's
+        // rate, farther than flash_reach; counted in frames that change, they
+        // are three.
+        {"a flash of three film frames in film with every frame repeated",
+         {[](int i) { return i >= 20 && i < 26 ? brightened(film(1, i), 150) : film(1, i); }, 60},
+         scenes({{0, 60}})},
         // Over pans the faintest blend steps (1/25) at either end of a
         // dissolve are lost in the motion on the grid; the dip of the fine
         // detail keeps them: bounds within a frame.
@@ -679,11 +685,12 @@ TEST(SceneDetector, InterlacedFramesByField)
 
 // Cuts of growing strength in a slow pan: shot k leans further from the
 // first scene toward another. A lower sensitivity keeps only some of the
-// cuts, a higher one every cut a lower one finds and more.
+// cuts, a higher one every cut a lower one finds and more. The faintest lean
+// is one that only a higher sensitivity takes, the learned scorer included.
 TEST(SceneDetector, SensitivityNarrowsOrWidensTheCutsFoundFromKeptScores)
 {
     const Clip clip{[](int i) {
-                        const double lean[] = {0.0, 0.12, 0.2, 0.3, 0.45, 0.7, 1.0};
+                        const double lean[] = {0.0, 0.08, 0.2, 0.3, 0.45, 0.7, 1.0};
                         const int shot = i / 20;
                         const Look look = blend(scene(1), scene(shot + 2), lean[shot]);
                         return moved(look, 0.7 * i, 0.2 * i);
