@@ -31,6 +31,12 @@ constexpr std::int64_t MAX_REPEAT_RUN = 4;
 // change of level tells a film's change of shape from its grain.
 constexpr int FILM_CELL = 4;
 
+// A change of tones whose coarse layout moves by less than this share of it
+// softens or sharpens the picture in place (motion blur setting in as a pan
+// starts, a focus pull): cell means stay while the tones narrow or spread.
+// Another picture moves its layout by a good part of its change of tones.
+constexpr double SOFTENING_LAYOUT_SHARE = 0.1;
+
 // The run of frames that do not change (luma under repeat_level) around
 // frame `i`, when it is at most MAX_REPEAT_RUN long and frames that change
 // bound it on both sides before `end`; otherwise nothing.
@@ -254,6 +260,7 @@ double after_vetoes(Strengths p, const FrameScores& s, const DetectorOptions& op
     if (s.compensated < options.motion_veto_share * p.luma_level) p.luma = 0.0;
     if (s.film_compensated < options.motion_veto_share * p.film_level) p.film = 0.0;
     if (s.tones_across < options.flash_similarity * s.histogram) p.tones = p.compensated = 0.0;
+    if (s.grid < SOFTENING_LAYOUT_SHARE * s.histogram) p.tones = 0.0;
     if (across_a_flash(s, options)) return 0.0;
     if (local_change(s, options)) return 0.0;
     return p.strongest();
