@@ -231,6 +231,20 @@ const Look GRASS = [](double x, double y) {
     return Colour{0.6 * level, level, 0.5 * level};
 };
 
+// The look blurred along x over `span` pixels, as motion blurs it.
+Look blurred(const Look& look, double span)
+{
+    return [look, span](double x, double y) {
+        Colour sum{};
+        constexpr int TAPS = 17;
+        for (int k = 0; k < TAPS; ++k) {
+            const Colour c = look(x + span * (k / (TAPS - 1.0) - 0.5), y);
+            for (std::size_t i = 0; i < 3; ++i) sum[i] += c[i] / TAPS;
+        }
+        return sum;
+    };
+}
+
 // A slow pan over grass that whips `fast` pixels a frame for frames `first` to
 // `last`, those frames blurred along the motion: the blur washes the tones
 // out, and they come back when the pan slows.
@@ -239,15 +253,25 @@ Look whipping(int frame, int first, int last, double fast)
     const int whipped = std::clamp(frame - first + 1, 0, last - first + 1);
     const Look look = moved(GRASS, 0.5 * frame + fast * whipped, 0);
     if (frame < first || frame > last) return look;
-    return [look, fast](double x, double y) {
-        Colour sum{};
-        constexpr int TAPS = 17;
-        for (int k = 0; k < TAPS; ++k) {
-            const Colour c = look(x + 4 * fast * (k / (TAPS - 1.0) - 0.5), y);
-            for (std::size_t i = 0; i < 3; ++i) sum[i] += c[i] / TAPS;
-        }
-        return sum;
-    };
+    return blurred(look, 4 * fast);
+}
+
+// Fine, irregular dark and light grain (wood, say) over bands that change
+// only downwards: a sideways shift or blur leaves each cell's mean in place.
+const Look GRAIN = [](double x, double y) {
+    const double grain = std::sin(x * 0.6 + 2 * std::sin(y / 4)) +
+                         std::sin(x * 1.37 + y / 7 + 1.7) + std::sin(x * 0.29 - y / 5);
+    const double level = 110 + 40 * std::cos(y / 9) + (grain > 0 ? 45 : -45);
+    return Colour{level, 0.8 * level, 0.6 * level};
+};
+
+// Grain held still, then from frame `first` on panned `fast` pixels a frame
+// and blurred along the motion; the blur sets in a frame before the picture
+// moves, narrowing the tones at once while the layout stays.
+Look rushing(int frame, int first, double fast)
+{
+    const Look look = moved(GRAIN, fast * std::max(0, frame - first), 0);
+    return frame < first ? look : blurred(look, 3);
 }
 
 // The look with a caption from frame `from` on: a line of white letters in
@@ -462,6 +486,9 @@ TEST(SceneDetector, SyntheticSequences)
          scenes({{0, 70}})},
         {"a whip pan: six fast, blurred frames in a slow pan",
          {[](int i) { return whipping(i, 25, 30, 10); }, 60},
+         scenes({{0, 60}})},
+        {"a still that starts a fast, blurred pan",
+         {[](int i) { return rushing(i, 30, 7); }, 60},
          scenes({{0, 60}})},
         {"a caption appearing over a slow pan",
          {[](int i) { return captioned(panning(3, 0.3, 0)(i), i, 30); }, 60},
