@@ -213,6 +213,9 @@ TEST_F(WindowReviewTest, TheSensitivityFindsTheListAgainWithoutDecoding)
     ASSERT_TRUE(slider->isEnabled());
     const int stricter = static_cast<int>(std::floor(99.0 / weakest));  // in hundredths
     ASSERT_GE(stricter, slider->minimum()) << "the weak cut is too weak";
+    // The strip decodes the selected edit's frames on its own thread: count
+    // from once they are in, so that only what the slider causes is counted.
+    ASSERT_TRUE(wait_until([this] { return strip()->loaded(); }, 30000));
     const std::int64_t decoded = pipeline::_decoded_frames();
     slider->setValue(stricter);
     EXPECT_EQ(table()->model()->rowCount(), 1);
