@@ -48,14 +48,14 @@ clips s47-s52 came after fresh9 was made, to test the rule for short dissolves:
 many 6-20-frame dissolves between moving shots of every kind (footage, pans and
 zooms, handheld, textures, near flashes, dips, a 3:2 cadence), and short-lived
 motion that looks like one (whip pans, fast zooms and pans, a swinging camera,
-particles, flashes). The tune clips s53-s60
-came after fresh9, to give the learned cut scorer more of the frames the cut
-rule nearly takes: jump cuts within one set-up (the screen recording's talking
-head among them), beside captions, in film and in footage carried in a cadence
+particles, flashes). The tune clips s53-s60 came after fresh9, to give the
+learned cut scorer more of the frames the cut rule nearly takes: jump cuts within
+one set-up (the screen recording's talking head among them), beside captions, in film and in footage carried in a cadence
 (4:1, 3:2, 2:2, and a whole clip in 4:1); cuts beside a heavy handheld camera and
 beside fast motion; and hard negatives without a cut: handheld spans, fast motion,
 whip pans, 4:1 and 3:2 cadences, a burnt-out flash in 4:1 film, and captions over
-still and moving shots (a whole clip in 3:2 among them).
+still and moving shots (a whole clip in 3:2 among them). fresh9 was scored before
+and after that round and only then looked at.
 
 Truth, as in eval-dev: 0-based frames in presentation order; `cuts` are the
 first frames of incoming shots; `dissolves` are [s, e], s the first frame not
