@@ -165,12 +165,12 @@ def main():
     rows, names, x_all, y, parts = load(args.features_csv)
     inputs = [names.index(n) for n in args.features]
     training = np.isin(parts, args.train)
-    bounds = (x_all[training][:, inputs].min(0).astype(np.float32),
-              x_all[training][:, inputs].max(0).astype(np.float32))
-    x = np.clip(x_all[:, inputs].astype(np.float32), *bounds)
     validation = np.isin(parts, args.validate)
     if not training.any() or not validation.any():
         sys.exit("train_cut_scorer: no rows for the --train or the --validate parts")
+    bounds = (x_all[training][:, inputs].min(0).astype(np.float32),
+              x_all[training][:, inputs].max(0).astype(np.float32))
+    x = np.clip(x_all[:, inputs].astype(np.float32), *bounds)
     mean = x[training].mean(0)
     scale = x[training].std(0) + 1e-6
     layers = averaged([
@@ -199,8 +199,8 @@ def main():
 
     if args.dry_run:
         return
-    check = x_all[np.argmax(np.where(training & (y == 1), p, -1))]
-    check_p = float(forward(layers, np.clip(check[inputs][None, :].astype(np.float32), *bounds))[0])
+    checked = np.argmax(np.where(training & (y == 1), p, -1))
+    check, check_p = x_all[checked], float(p[checked])
     command = " ".join(["/usr/bin/python3", "tools/train_cut_scorer.py", "features.csv"] +
                        sys.argv[2:])
     write_header(args.output, command, inputs, names, bounds, layers, threshold, check, check_p)

@@ -419,14 +419,12 @@ std::pair<std::int64_t, std::int64_t> CutFinder::measure_vetoes(std::int64_t fra
     // Pairs across the frame: tones within MAX_CUT_REACH, luma within
     // flash_reach frames that change (never farther than MAX_CUT_REACH).
     for (std::int64_t i = std::max<std::int64_t>(0, frame - MAX_CUT_REACH); i < frame; ++i) {
+        const bool before_in_reach = changing(i + 1, frame + 1) <= options_.flash_reach;
         for (std::int64_t j = frame; j < std::min(frames, frame + MAX_CUT_REACH); ++j) {
             if (i == frame - 1 && j == frame) continue;
             s.tones_across = std::min(
                 s.tones_across, static_cast<float>(histogram_distance(features(i), features(j))));
-            if (changing(i + 1, frame + 1) > options_.flash_reach ||
-                changing(frame + 1, j + 1) >= options_.flash_reach) {
-                continue;
-            }
+            if (!before_in_reach || changing(frame + 1, j + 1) >= options_.flash_reach) continue;
             const auto score = static_cast<float>(luma_score(features(i), features(j)));
             if (score < s.nearest_across) {
                 s.nearest_across = score;
