@@ -15,6 +15,7 @@ a NAME.json of ground truth in the eval-dev format:
     build/tools/score_cuts OUT_FOLDER/fresh7
     build/tools/score_cuts OUT_FOLDER/fresh8
     build/tools/score_cuts OUT_FOLDER/fresh9
+    build/tools/score_cuts OUT_FOLDER/fresh10
 
 Footage and photographs come from the Debian packages that eval-dev names. They
 are fetched with `apt-get download` into OUT_FOLDER/sources and unpacked there
@@ -55,7 +56,9 @@ one set-up (the screen recording's talking head among them), beside captions, in
 beside fast motion; and hard negatives without a cut: handheld spans, fast motion,
 whip pans, 4:1 and 3:2 cadences, a burnt-out flash in 4:1 film, and captions over
 still and moving shots (a whole clip in 3:2 among them). fresh9 was scored before
-and after that round and only then looked at.
+and after that round and only then looked at. fresh10/ was made once fresh9 had
+been looked at, before the next round: every class with yet other shots, starts,
+rates and formats, and a whole clip in 3:2 pulldown.
 
 Truth, as in eval-dev: 0-based frames in presentation order; `cuts` are the
 first frames of incoming shots; `dissolves` are [s, e], s the first frame not
@@ -204,7 +207,7 @@ SHORT = "dissolve_short_moving"
 W = "wfm"
 
 PARTS = ("tune", "holdout", "fresh", "fresh2", "fresh3", "fresh4", "fresh5", "fresh6", "fresh7", "fresh8",
-         "fresh9")
+         "fresh9", "fresh10")
 
 # name: (part, codec, size, rate, options, shots and joins). Options: tc (start
 # timecode), bitc (burnt-in timecode box), head/tail (fade from/to black, frames),
@@ -514,6 +517,47 @@ CLIPS = {
     "r12_pulldown41_h264_720p2997": ("fresh9", "h264", "720p", "2997", {"cadence": "4_1"}, [
         V("balle", 0, 48), CUT, V("lego", 80, 48), JUMP, V("lego", 130, 30), DIS(16), P("Aqua", "zoomin", 60),
         CUT, V("vtest", 200, 48)]),
+    # Fresh10: every class again, made once fresh9 had been looked at.
+    "t01_jump_prores_720p2398": ("fresh10", "prores", "720p", "2398", {}, [
+        V("vtest", 60, 45), JUMP, V("vtest", 200, 45), CUT, V("hello", 30, 45), JUMP, V("hello", 160, 45), CUT,
+        V("balle", 40, 40), JUMP, V("balle", 140, 40), CUT, V("cockatoo", 100, 40), JUMP, V("cockatoo", 190, 40)]),
+    "t02_texture_dnxhd_1080p2997": ("fresh10", "dnxhd", "1080p", "2997", {}, [
+        S("cellauto", 45), CUT, S("snow", 40), CUT, V("diver", 100, 40), CUT, S("life_big", 40), CUT,
+        S("mandelbrot", 45), CUT, P("Blinds", "panL", 40), CUT, S("gradients", 45), DIS(10, TEXTURE),
+        V("lego", 30, 45)]),
+    "t03_longdis_h264_720p25": ("fresh10", "h264", "720p", "25", {}, [
+        P("castle", "panR", 100), DIS(60, MOVING), V("vtest", 100, 130), DIS(52, MOVING), P("TwoWings", "zoomin", 120),
+        CUT, V("balle", 100, 40)]),
+    "t04_squeeze_prores_1080p2997": ("fresh10", "prores", "1080p", "2997", {}, [
+        V("lego", 60, 40), CUT, P("Dune", "panR", 50), DIS(40, HANDLES), V("diver", 200, 46), CUT,
+        V("vtest", 500, 40), CUT, P("citrus", "zoomin", 45), DIS(32, HANDLES), P("Storm", "panL", 45), CUT,
+        V("cockatoo", 10, 40)]),
+    "t05_whip_h264_1080p25": ("fresh10", "h264", "1080p", "25", {}, [
+        P("LadyBird", "whip@18:6", 55), CUT, V("balle", 170, 40), CUT, P("bridge", "whip@24:7", 60, "flash@44:2"),
+        CUT, V("vtest", 150, 35), CUT, P("Wood", "whip@16:5", 50)]),
+    "t06_dismove_dnxhd_720p2398": ("fresh10", "dnxhd", "720p", "2398", {}, [
+        V("diver", 50, 130), DIS(64, MOVING), P("chameleon", "panR", 140), DIS(48, MOVING),
+        V("cockatoo", 60, 110)]),
+    "t07_jumpcap_h264_540p25": ("fresh10", "h264", "540p", "25", {}, [
+        V("hello", 0, 45, "title@10-30"), JUMP, V("hello", 90, 45), CUT, P("YellowFlower", "still", 45, "title@8-30"),
+        CUT, V("vtest", 380, 45), JUMP, V("vtest", 520, 45, "title@6-28"), CUT, V("diver", 240, 40), JUMP,
+        V("diver", 300, 40)]),
+    "t08_filmjump_dnxhd_720p2997": ("fresh10", "dnxhd", "720p", "2997", {}, [
+        Film(40, 60, "3_2"), JUMP, Film(110, 60, "3_2"), CUT, S("cellauto30", 40), CUT, Film(190, 60, "4_1"),
+        JUMP, Film(235, 45, "4_1")]),
+    "t09_handheld_dnxhd_1080p2398": ("fresh10", "dnxhd", "1080p", "2398", {}, [
+        P("Aqua", "shake@61", 60), CUT, P("LadyBird", "shake@62", 55), CUT, V("lego", 10, 40), CUT,
+        P("Wood", "shake@63", 60), DIS(18, HANDHELD), P("TwoWings", "shake@64", 50), CUT, V("city", 50, 40)]),
+    "t10_plain_prores_720p2997": ("fresh10", "prores", "720p", "2997", {"head": 16, "tail": 20}, [
+        V("vtest", 250, 50), DIS(24), P("Garden", "panR", 50), CUT, V("dog", 0, 30), DIP(12), V("lego", 100, 50),
+        CUT, V("cockatoo", 200, 45), DIS(16), P("bee", "zoomin", 50)]),
+    "t11_motion_h264_1080p2997": ("fresh10", "h264", "1080p", "2997", {}, [
+        P("citrus", "fastzoom", 45), CUT, V("cockatoo", 125, 45, "neg:fast_motion@6-16"), CUT,
+        P("castle", "shake@65", 90), CUT, Cad("diver", 130, 60, "2_2"), CUT, P("Storm", "rush@22", 50), CUT,
+        V("diver", 10, 60, "neg:particles_thinning@0-59")]),
+    "t12_pulldown32_h264_540p2997": ("fresh10", "h264", "540p", "2997", {"cadence": "3_2"}, [
+        V("city", 10, 48), CUT, V("vtest", 350, 48), JUMP, V("vtest", 450, 40), DIS(20), P("Elephants", "panL", 60),
+        CUT, V("balle", 60, 48), JUMP, V("balle", 180, 40)]),
     # Tune: the same classes with other shots.
     "s38_texture_h264_720p25": ("tune", "h264", "720p", "25", {}, [
         V("cockatoo", 0, 40), CUT, S("mandelbrot", 50), CUT, V("city", 0, 40), CUT, S("life", 50), CUT,
