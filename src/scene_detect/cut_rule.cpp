@@ -37,6 +37,22 @@ constexpr int FILM_CELL = 4;
 // Another picture moves its layout by a good part of its change of tones.
 constexpr double SOFTENING_LAYOUT_SHARE = 0.1;
 
+// A patch's content was replaced at a frame when it changes at least
+// REPLACED_STEP times as much as in any neighbour (or as PATCH_STILL_CHANGE,
+// coding noise, if more) and by at least PATCH_MIN_CHANGE levels; its mean
+// level moves by at most REPLACED_MAX_ONE_WAY of that change (a caption's
+// strokes only brighten or only darken the patch, by 0.99 of their change
+// and more, while a face in another pose went both ways, by 0.9 and less);
+// and its fine detail before and after are within REPLACED_DETAIL_RATIO of
+// each other and at least PATCH_MIN_DETAIL: textured on both sides, not
+// strokes drawn on a plain ground.
+constexpr float REPLACED_STEP = 3.0f;
+constexpr float REPLACED_MAX_ONE_WAY = 0.95f;
+constexpr float PATCH_STILL_CHANGE = 1.0f;
+constexpr float PATCH_MIN_CHANGE = 5.0f;
+constexpr float REPLACED_DETAIL_RATIO = 2.0f;
+constexpr float PATCH_MIN_DETAIL = 50.0f;
+
 // The run of frames that do not change (luma under repeat_level) around
 // frame `i`, when it is at most MAX_REPEAT_RUN long and frames that change
 // bound it on both sides before `end`; otherwise nothing.
@@ -164,16 +180,20 @@ bool beside_fast_motion(std::span<const FrameScores> scores, std::int64_t frame,
 // rule asks for two things, so its strength is the weaker of the two shares.
 // With them, the neighbours' luma and shifted levels, which the motion vetoes
 // compare with.
+// Apart from these, on the replaced patches.
 struct Strengths {
     double luma = 0.0;
     double layout = 0.0;
     double tones = 0.0;
     double film = 0.0;
     double compensated = 0.0;
+    double replaced = 0.0;
     double luma_level = 0.0;
     double film_level = 0.0;
 
-    double strongest() const { return std::max({luma, layout, tones, film, compensated}); }
+    // The strongest rule on measures of the whole picture.
+    double strongest_whole() const { return std::max({luma, layout, tones, film, compensated}); }
+    double strongest() const { return std::max(strongest_whole(), replaced); }
 };
 
 // `film`: the frame is in a cadence, and the shifted changes of it and of its
@@ -215,6 +235,8 @@ Strengths rule_strengths(std::span<const FrameScores> scores, std::int64_t frame
         moving ? std::min(share(ratio_of(&FrameScores::compensated), options.compensated_threshold),
                           share(s.luma, options.compensated_min_change))
                : 0.0;
+    const double by_replaced = std::min(share(s.replaced, options.replaced_min_change),
+                                        share(s.replaced / luma_level, options.replaced_threshold));
     return {.luma = std::max(by_content, by_adaptive),
             .layout = stands_out(&FrameScores::grid, options.statistics_min_grid,
                                  options.statistics_threshold),
@@ -222,6 +244,7 @@ Strengths rule_strengths(std::span<const FrameScores> scores, std::int64_t frame
                                 options.statistics_threshold),
             .film = by_film,
             .compensated = by_compensated,
+            .replaced = by_replaced,
             .luma_level = luma_level,
             .film_level =
                 film ? neighbour_level(scores, around, options, &FrameScores::shifted) : 0.0};
@@ -262,7 +285,9 @@ double after_vetoes(Strengths p, const FrameScores& s, const DetectorOptions& op
     if (s.tones_across < options.flash_similarity * s.histogram) p.tones = p.compensated = 0.0;
     if (s.grid < SOFTENING_LAYOUT_SHARE * s.histogram) p.tones = 0.0;
     if (across_a_flash(s, options)) return 0.0;
-    if (local_change(s, options)) return 0.0;
+    if (moved_blocks_explain(s, options)) p.replaced = 0.0;
+    // Replaced patches are no strokes: a caption beside them leaves them be.
+    if (local_change(s, options)) return p.replaced;
     return p.strongest();
 }
 
@@ -323,7 +348,7 @@ CutFeatures cut_features(std::span<const FrameScores> scores, std::int64_t frame
     const auto set = [&](CutFeature which, float value) {
         f[static_cast<std::size_t>(which)] = value;
     };
-    set(CutFeature::strength, log_of(p.strongest()));
+    set(CutFeature::strength, log_of(p.strongest_whole()));
     set(CutFeature::luma_ratio, log_of(s.luma / p.luma_level));
     set(CutFeature::luma, log_of(s.luma));
     set(CutFeature::content, log_of(s.content));
@@ -375,7 +400,7 @@ std::vector<Transition> cuts_at_sensitivity(std::span<const FrameScores> scores,
 }
 
 CutFinder::CutFinder(const DetectorOptions& options, CutRules rules)
-    : options_(options), rules_(rules), ring_(RING)
+    : options_(options), rules_(rules), ring_(RING), patch_ring_(RING)
 {
 }
 
@@ -398,6 +423,8 @@ const FrameFeatures& CutFinder::add(const Picture& picture)
         s.grid = static_cast<float>(grid_distance(previous.grid, current.grid));
         s.histogram = static_cast<float>(histogram_distance(previous, current));
     }
+    patch_ring_[static_cast<std::size_t>(frame) % RING] =
+        frame > 0 ? patch_changes(features(frame - 1), current) : PatchChanges{};
     return current;
 }
 
@@ -449,6 +476,39 @@ std::pair<std::int64_t, std::int64_t> CutFinder::measure_vetoes(std::int64_t fra
     return nearest;
 }
 
+void CutFinder::measure_replaced(std::int64_t frame, std::span<const std::int64_t> around)
+{
+    const auto at = [&](std::int64_t i) -> const PatchValues& {
+        return patch_ring_[static_cast<std::size_t>(i) % RING].absolute;
+    };
+    const PatchValues& change = at(frame);
+    const PatchValues& level = patch_ring_[static_cast<std::size_t>(frame) % RING].level;
+    PatchValues stepped{};
+    bool any = false;
+    for (std::size_t p = 0; p < change.size(); ++p) {
+        float usual = PATCH_STILL_CHANGE;
+        for (const std::int64_t i : around) usual = std::max(usual, at(i)[p]);
+        if (change[p] >= PATCH_MIN_CHANGE && change[p] >= REPLACED_STEP * usual &&
+            std::abs(level[p]) <= REPLACED_MAX_ONE_WAY * change[p]) {
+            stepped[p] = change[p];
+            any = true;
+        }
+    }
+    if (!any) return;
+    const PatchValues before = patch_detail(features(frame - 1));
+    const PatchValues after = patch_detail(features(frame));
+    double sum = 0.0;
+    for (std::size_t p = 0; p < change.size(); ++p) {
+        const float least = std::min(before[p], after[p]);
+        if (stepped[p] > 0.0f && least >= PATCH_MIN_DETAIL &&
+            std::max(before[p], after[p]) <= REPLACED_DETAIL_RATIO * least) {
+            sum += stepped[p];
+        }
+    }
+    scores_[static_cast<std::size_t>(frame)].replaced =
+        static_cast<float>(sum / static_cast<double>(change.size()));
+}
+
 void CutFinder::measure_shifted(std::int64_t frame)
 {
     FrameScores& s = scores_[static_cast<std::size_t>(frame)];
@@ -486,6 +546,9 @@ void CutFinder::judge(bool to_end, const CutEvents& events)
             (this->*measure)(judged_);
             for (std::size_t i = 0; i < around.count; ++i) (this->*measure)(around.frames[i]);
         };
+        if (rules_.adaptive && judged_ > 0) {
+            measure_replaced(judged_, {around.frames.data(), around.count});
+        }
         const bool film = rules_.adaptive && in_cadence(scores_, judged_, options_);
         if (film) measure_with_neighbours(&CutFinder::measure_shifted);
         const bool moving =
@@ -500,7 +563,9 @@ void CutFinder::judge(bool to_end, const CutEvents& events)
         const FrameScores& s = scores_[static_cast<std::size_t>(judged_)];
         const double by_rules = after_vetoes(p, s, options_);
         double strength = by_rules;
-        if (candidate && by_rules < 1.0 && !surely_no_cut(s, options_)) {
+        // The scorer knows the frames that the rules on the whole picture nearly take.
+        if (p.strongest_whole() >= 1.0 / MAX_SENSITIVITY && by_rules < 1.0 &&
+            !surely_no_cut(s, options_)) {
             const CutFeatures features = cut_features(scores_, judged_, around, p, film, options_);
             const double probability = scorer_.probability(features);
             scored_.push_back({judged_, features, probability});

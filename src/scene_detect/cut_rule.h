@@ -19,10 +19,17 @@ namespace raze::scene_detect {
 
 // What the cut rule knows of one frame, measured against the frame before:
 // all that deciding a cut takes, kept for every frame of a pass so that the
-// decision can be taken again at another sensitivity (52 bytes a frame).
+// decision can be taken again at another sensitivity (56 bytes a frame).
 struct FrameScores {
-    float content = 0.0f;    // content_score
-    float luma = 0.0f;       // luma_score
+    float content = 0.0f;  // content_score
+    float luma = 0.0f;     // luma_score
+    // The change (levels over the whole picture) of the patches whose content
+    // was replaced: each changed several times more than in any neighbour
+    // (the adaptive window's frames), and holds about as much fine detail
+    // after as before. Strokes drawn on a plain ground (a caption, typing, a
+    // cursor) add detail; a subject moving goes on changing its patches in the
+    // neighbours too.
+    float replaced = 0.0f;
     float grid = 0.0f;       // grid_distance: how the picture's layout of colour changed
     float histogram = 0.0f;  // histogram_distance: how its tones changed
     float lit = 0.0f;        // FrameFeatures::lit
@@ -85,7 +92,11 @@ inline constexpr double MAX_SENSITIVITY = 2.0;
 // motion is taken out (compensated_change) stands out from theirs by
 // compensated_threshold: a
 // shot in fast motion beside a cut changes every frame nearly as much as the
-// cut, but moved blocks explain its changes and not the cut's.
+// cut, but moved blocks explain its changes and not the cut's. Lastly it
+// takes a frame whose replaced patches change at least replaced_min_change
+// and replaced_threshold times the neighbours' luma change: a jump cut
+// within one set-up, where only the subject (a talking head in its corner
+// box) changes, and changes far less than the whole picture does at a cut.
 struct CutRules {
     bool content = false;
     bool adaptive = false;
@@ -134,7 +145,9 @@ public:
     // quarter of the picture and there adds or takes away strokes of fine
     // detail (a caption, a logo appearing), or moved blocks explain it (a
     // subject moving fast); a subject found elsewhere in another pose within
-    // one set-up, a jump cut, is neither. On the tones
+    // one set-up, a jump cut, is neither; nor are replaced patches, which the
+    // caption veto leaves to their rule (unless moved blocks explain the
+    // change). On the tones
     // alone, or beside fast motion, the tones must not come back within
     // MAX_CUT_REACH (a whip pan's blur, a flash longer than flash_reach). On
     // luma alone it must also not be motion: moving blocks of the frame before
@@ -166,16 +179,19 @@ private:
     // Measures what the vetoes need; returns the pair of frames across
     // `frame` that look most alike.
     std::pair<std::int64_t, std::int64_t> measure_vetoes(std::int64_t frame, bool film);
+    // Measures FrameScores::replaced of `frame` against the frames `around` it.
+    void measure_replaced(std::int64_t frame, std::span<const std::int64_t> around);
     // Measure the shifted or compensated change of `frame` unless it is measured.
     void measure_shifted(std::int64_t frame);
     void measure_compensated(std::int64_t frame);
 
     DetectorOptions options_;
     CutRules rules_;
-    std::vector<FrameFeatures> ring_;  // features of the latest frames
-    std::vector<FrameScores> scores_;  // one per frame added
-    std::vector<double> strengths_;    // one per frame judged
-    std::int64_t judged_ = 0;          // frames before this one have been judged
+    std::vector<FrameFeatures> ring_;      // features of the latest frames
+    std::vector<PatchChanges> patch_ring_;  // their patch_changes from the frame before
+    std::vector<FrameScores> scores_;      // one per frame added
+    std::vector<double> strengths_;        // one per frame judged
+    std::int64_t judged_ = 0;              // frames before this one have been judged
     std::vector<Transition> cuts_;
     std::vector<NearMiss> near_misses_;
     CutScorer scorer_;

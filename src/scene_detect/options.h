@@ -23,6 +23,8 @@ struct DetectorOptions {
     double max_concentration = 0.75;
     double caption_stroke_ratio = 2.0;
     double local_motion_share = 0.25;
+    double replaced_min_change = 0.3;
+    double replaced_threshold = 1.0;
     double statistics_threshold = 7.0;
     double statistics_min_grid = 16.0;
     double statistics_min_tones = 10.0;
@@ -122,6 +124,12 @@ inline constexpr OptionRange DETECTOR_OPTIONS[] = {
     {"local_motion_share", &DetectorOptions::local_motion_share, 0, 1,
      "a concentrated change is a subject moving when moved blocks leave under this share of it; "
      "any change is, for the learned scorer"},
+    {"replaced_min_change", &DetectorOptions::replaced_min_change, 0, 255,
+     "least change (levels over the whole picture) of the patches whose content was replaced "
+     "for a cut on them (a jump cut within one set-up)"},
+    {"replaced_threshold", &DetectorOptions::replaced_threshold, 0.1, 100,
+     "that change must also be this many times the neighbours' luma change of the whole "
+     "picture"},
     {"statistics_threshold", &DetectorOptions::statistics_threshold, 1, 100,
      "ratio of a frame's colour layout or tone change to its neighbours' that makes a cut"},
     {"statistics_min_grid", &DetectorOptions::statistics_min_grid, 0, 255,

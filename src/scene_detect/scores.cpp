@@ -165,6 +165,31 @@ CellChanges cell_changes(const FrameFeatures& a, const FrameFeatures& b)
     return out;
 }
 
+// The squared luma steps from pixel `i` to the one on its right and the one
+// below, in a plane `w` wide.
+double squared_steps(const std::vector<std::uint8_t>& luma, std::size_t i, int w)
+{
+    const int across = luma[i + 1] - luma[i];
+    const int down = luma[i + static_cast<std::size_t>(w)] - luma[i];
+    return static_cast<double>(across * across + down * down);
+}
+
+std::size_t patch_of(int x, int y, int w, int h)
+{
+    return static_cast<std::size_t>(y * PATCH_ROWS / h * PATCH_COLUMNS + x * PATCH_COLUMNS / w);
+}
+
+// `sums` over each patch divided by the pixels it counted.
+PatchValues patch_means(const std::array<double, PATCH_COLUMNS * PATCH_ROWS>& sums,
+                        const std::array<int, PATCH_COLUMNS * PATCH_ROWS>& pixels)
+{
+    PatchValues out{};
+    for (std::size_t p = 0; p < out.size(); ++p) {
+        if (pixels[p] > 0) out[p] = static_cast<float>(sums[p] / pixels[p]);
+    }
+    return out;
+}
+
 bool comparable(const FrameFeatures& a, const FrameFeatures& b)
 {
     return a.width > 0 && a.height > 0 && b.luma.size() == a.luma.size() &&
@@ -202,19 +227,54 @@ double stroke_ratio(const FrameFeatures& a, const FrameFeatures& b)
             if (!cells.most[cell_of(x, y, w, h)]) continue;
             const std::size_t i = static_cast<std::size_t>(y) * static_cast<std::size_t>(w) +
                                   static_cast<std::size_t>(x);
-            const auto steps = [&](const std::vector<std::uint8_t>& luma) {
-                const int across = luma[i + 1] - luma[i];
-                const int down = luma[i + static_cast<std::size_t>(w)] - luma[i];
-                return static_cast<double>(across * across + down * down);
-            };
-            detail_a += steps(a.luma);
-            detail_b += steps(b.luma);
+            detail_a += squared_steps(a.luma, i, w);
+            detail_b += squared_steps(b.luma, i, w);
             pixels += 1.0;
         }
     }
     // A level squared per pixel keeps flat cells, whose detail is rounding,
     // from giving large ratios.
     return (std::max(detail_a, detail_b) + pixels) / (std::min(detail_a, detail_b) + pixels);
+}
+
+PatchChanges patch_changes(const FrameFeatures& a, const FrameFeatures& b)
+{
+    if (!comparable(a, b)) return {};
+    const int w = a.width;
+    const int h = a.height;
+    std::array<double, PATCH_COLUMNS * PATCH_ROWS> absolute{};
+    std::array<double, PATCH_COLUMNS * PATCH_ROWS> level{};
+    std::array<int, PATCH_COLUMNS * PATCH_ROWS> pixels{};
+    std::size_t i = 0;
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x, ++i) {
+            const std::size_t p = patch_of(x, y, w, h);
+            const int change = b.luma[i] - a.luma[i];
+            absolute[p] += std::abs(change);
+            level[p] += change;
+            ++pixels[p];
+        }
+    }
+    return {patch_means(absolute, pixels), patch_means(level, pixels)};
+}
+
+PatchValues patch_detail(const FrameFeatures& frame)
+{
+    if (!comparable(frame, frame)) return {};
+    const int w = frame.width;
+    const int h = frame.height;
+    std::array<double, PATCH_COLUMNS * PATCH_ROWS> sums{};
+    std::array<int, PATCH_COLUMNS * PATCH_ROWS> pixels{};
+    for (int y = 0; y + 1 < h; ++y) {
+        for (int x = 0; x + 1 < w; ++x) {
+            const std::size_t i = static_cast<std::size_t>(y) * static_cast<std::size_t>(w) +
+                                  static_cast<std::size_t>(x);
+            const std::size_t p = patch_of(x, y, w, h);
+            sums[p] += squared_steps(frame.luma, i, w);
+            ++pixels[p];
+        }
+    }
+    return patch_means(sums, pixels);
 }
 
 double histogram_distance(const FrameFeatures& a, const FrameFeatures& b)

@@ -62,6 +62,27 @@ double change_concentration(const FrameFeatures& a, const FrameFeatures& b);
 // moved or changed its pose leaves about as much as it found.
 double stroke_ratio(const FrameFeatures& a, const FrameFeatures& b);
 
+// A finer grid than the colour layout's: a patch is about the size of a face
+// in a corner box, or of a hand, at the analysis size.
+inline constexpr int PATCH_COLUMNS = 16;
+inline constexpr int PATCH_ROWS = 9;
+using PatchValues = std::array<float, PATCH_COLUMNS * PATCH_ROWS>;
+
+// How each patch changed from frame `a` to frame `b`: the mean absolute luma
+// change (0-255), and the change of its mean level (-255-255). Strokes drawn
+// over a picture (a caption) move the level by as much as they change it; a
+// picture replaced by another of its kind (a face in another pose) brightens
+// some pixels and darkens others.
+struct PatchChanges {
+    PatchValues absolute{};
+    PatchValues level{};
+};
+PatchChanges patch_changes(const FrameFeatures& a, const FrameFeatures& b);
+
+// Fine detail of each patch of a frame: the mean squared luma step between
+// neighbouring pixels (to the right and below).
+PatchValues patch_detail(const FrameFeatures& frame);
+
 // Share (0-100) of the pixels whose luma band would have to change to turn
 // one frame's histogram into the other's: what moves and what merely
 // changes place leave it alone, a picture of other tones does not.

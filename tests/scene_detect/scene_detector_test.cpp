@@ -285,6 +285,24 @@ Look captioned(const Look& look, int frame, int from)
     };
 }
 
+// A screen recording: a plain grey ground with a talking head (fine grain
+// for its features) in a box in its top-left corner, the head drifting a
+// fifth of a pixel a frame; from frame `from` on (a jump cut within the
+// set-up) it is further on, and a caption appears at the same frame. The
+// whole picture changes by less than the caption alone; the box's patches
+// change many times more than they did before, with as much fine detail after
+// as before.
+Look boxed_head(int frame, int from)
+{
+    const bool jumped = frame >= from;
+    const Look head = moved(GRAIN, 0.2 * frame + (jumped ? 6 : 0), jumped ? 3 : 0);
+    const Look screen = [=](double x, double y) {
+        const bool inside = x >= 6 && x < 30 && y >= 6 && y < 24;
+        return inside ? head(x, y) : Colour{170 - 0.3 * x, 170 - 0.3 * x, 175 - 0.3 * x};
+    };
+    return captioned(screen, frame, from);
+}
+
 // The look under a burnt-in timecode window: a black box at the bottom with
 // white figures that change with the frame.
 Look with_timecode(const Look& look, int frame)
@@ -502,6 +520,9 @@ TEST(SceneDetector, SyntheticSequences)
          scenes({{0, 30}, {30, 60}})},
         {"a jump cut in a still set-up: the subject further on and turned",
          {[](int i) { return posing(i, 30); }, 60},
+         scenes({{0, 30}, {30, 60}})},
+        {"a jump cut of a talking head in a corner box, a caption appearing with it",
+         {[](int i) { return boxed_head(i, 30); }, 60},
          scenes({{0, 30}, {30, 60}})},
         {"a caption appearing and leaving over a still shot",
          {[](int i) { return i < 40 ? captioned(scene(2), i, 20) : scene(2); }, 60},
