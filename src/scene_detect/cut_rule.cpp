@@ -178,9 +178,9 @@ bool beside_fast_motion(std::span<const FrameScores> scores, std::int64_t frame,
 // statistics (colour layout, tones), in a cadence on the standardised
 // pictures, and beside fast motion on the change that motion leaves. Each
 // rule asks for two things, so its strength is the weaker of the two shares.
-// With them, the neighbours' luma and shifted levels, which the motion vetoes
-// compare with.
-// Apart from these, on the replaced patches.
+// Apart from those on the whole picture, on the replaced patches. With them,
+// the neighbours' luma and shifted levels, which the motion vetoes compare
+// with.
 struct Strengths {
     double luma = 0.0;
     double layout = 0.0;

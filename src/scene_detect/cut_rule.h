@@ -21,18 +21,19 @@ namespace raze::scene_detect {
 // all that deciding a cut takes, kept for every frame of a pass so that the
 // decision can be taken again at another sensitivity (56 bytes a frame).
 struct FrameScores {
-    float content = 0.0f;  // content_score
-    float luma = 0.0f;     // luma_score
-    // The change (levels over the whole picture) of the patches whose content
-    // was replaced: each changed several times more than in any neighbour
-    // (the adaptive window's frames), and holds about as much fine detail
-    // after as before. Strokes drawn on a plain ground (a caption, typing, a
-    // cursor) add detail; a subject moving goes on changing its patches in the
-    // neighbours too.
-    float replaced = 0.0f;
+    float content = 0.0f;    // content_score
+    float luma = 0.0f;       // luma_score
     float grid = 0.0f;       // grid_distance: how the picture's layout of colour changed
     float histogram = 0.0f;  // histogram_distance: how its tones changed
     float lit = 0.0f;        // FrameFeatures::lit
+    // The change (levels over the whole picture) of the patches (scores.h)
+    // whose content was replaced: each changed several times more than in any
+    // neighbour (the adaptive window's frames), brightening some pixels and
+    // darkening others, and holds about as much fine detail after as before.
+    // Strokes drawn over a picture (a caption, typing, a cursor) move a
+    // patch's level one way and add detail; a subject moving goes on changing
+    // its patches in the neighbours too. Measured for every frame.
+    float replaced = 0.0f;
     // shifted_change of the standardised pictures (ShiftedChange::whole),
     // measured only in and around a cadence (NaN elsewhere).
     float shifted = std::numeric_limits<float>::quiet_NaN();
@@ -187,11 +188,11 @@ private:
 
     DetectorOptions options_;
     CutRules rules_;
-    std::vector<FrameFeatures> ring_;      // features of the latest frames
+    std::vector<FrameFeatures> ring_;       // features of the latest frames
     std::vector<PatchChanges> patch_ring_;  // their patch_changes from the frame before
-    std::vector<FrameScores> scores_;      // one per frame added
-    std::vector<double> strengths_;        // one per frame judged
-    std::int64_t judged_ = 0;              // frames before this one have been judged
+    std::vector<FrameScores> scores_;       // one per frame added
+    std::vector<double> strengths_;         // one per frame judged
+    std::int64_t judged_ = 0;               // frames before this one have been judged
     std::vector<Transition> cuts_;
     std::vector<NearMiss> near_misses_;
     CutScorer scorer_;
