@@ -16,6 +16,7 @@ a NAME.json of ground truth in the eval-dev format:
     build/tools/score_cuts OUT_FOLDER/fresh8
     build/tools/score_cuts OUT_FOLDER/fresh9
     build/tools/score_cuts OUT_FOLDER/fresh10
+    build/tools/score_cuts OUT_FOLDER/fresh11
 
 Footage and photographs come from the Debian packages that eval-dev names. They
 are fetched with `apt-get download` into OUT_FOLDER/sources and unpacked there
@@ -58,7 +59,10 @@ whip pans, 4:1 and 3:2 cadences, a burnt-out flash in 4:1 film, and captions ove
 still and moving shots (a whole clip in 3:2 among them). fresh9 was scored before
 and after that round and only then looked at. fresh10/ was made once fresh9 had
 been looked at, before the next round: every class with yet other shots, starts,
-rates and formats, and a whole clip in 3:2 pulldown.
+rates and formats, and a whole clip in 3:2 pulldown. fresh11/ was made once fresh10
+had been looked at, before the next round: every class again, jump cuts in the
+screen recording and in a phone's handheld footage among them, and a whole clip in
+2:2 at 25.
 
 Truth, as in eval-dev: 0-based frames in presentation order; `cuts` are the
 first frames of incoming shots; `dissolves` are [s, e], s the first frame not
@@ -207,7 +211,7 @@ SHORT = "dissolve_short_moving"
 W = "wfm"
 
 PARTS = ("tune", "holdout", "fresh", "fresh2", "fresh3", "fresh4", "fresh5", "fresh6", "fresh7", "fresh8",
-         "fresh9", "fresh10")
+         "fresh9", "fresh10", "fresh11")
 
 # name: (part, codec, size, rate, options, shots and joins). Options: tc (start
 # timecode), bitc (burnt-in timecode box), head/tail (fade from/to black, frames),
@@ -558,6 +562,48 @@ CLIPS = {
     "t12_pulldown32_h264_540p2997": ("fresh10", "h264", "540p", "2997", {"cadence": "3_2"}, [
         V("city", 10, 48), CUT, V("vtest", 350, 48), JUMP, V("vtest", 450, 40), DIS(20), P("Elephants", "panL", 60),
         CUT, V("balle", 60, 48), JUMP, V("balle", 180, 40)]),
+    # Fresh11: every class again, made once fresh10 had been looked at.
+    "u01_jump_h264_1080p2997": ("fresh11", "h264", "1080p", "2997", {}, [
+        V("hello", 125, 40), JUMP, V("hello", 200, 45), CUT, V("lego", 10, 40), JUMP, V("lego", 110, 40), CUT,
+        V("vtest", 230, 45), JUMP, V("vtest", 330, 45), CUT, V("diver", 60, 40), JUMP, V("diver", 220, 40)]),
+    "u02_texture_prores_720p25": ("fresh11", "prores", "720p", "25", {}, [
+        S("sierpinski", 45), CUT, S("life", 40), CUT, P("RainDrops", "zoomin", 40), CUT, S("cellauto_big", 45),
+        CUT, S("mandelbrot_fast", 40), CUT, V("city", 60, 40), CUT, S("snow", 40), DIS(12, TEXTURE),
+        P("Wood", "panR", 45)]),
+    "u03_longdis_dnxhd_1080p25": ("fresh11", "dnxhd", "1080p", "25", {}, [
+        V("balle", 20, 110), DIS(56, MOVING), P("Garden", "zoomout", 140), DIS(64, MOVING), V("diver", 150, 130),
+        CUT, P("castle", "still", 40)]),
+    "u04_squeeze_h264_720p2398": ("fresh11", "h264", "720p", "2398", {}, [
+        V("cockatoo", 30, 40), CUT, P("bee", "panL", 44), DIS(36, HANDLES), V("balle", 120, 43), CUT,
+        V("diver", 300, 40), CUT, P("Aqua", "zoomout", 38), DIS(30, HANDLES), P("chameleon", "panR", 36), CUT,
+        V("vtest", 700, 40)]),
+    "u05_whip_dnxhd_720p25": ("fresh11", "dnxhd", "720p", "25", {}, [
+        P("Blinds", "whip@16:6", 50), CUT, V("lego", 120, 40), CUT, P("RainDrops", "whip@20:8", 55, "flash@42:2"),
+        CUT, V("cockatoo", 210, 35), CUT, P("citrus", "whip@22:5", 50)]),
+    "u06_dismove_prores_1080p2398": ("fresh11", "prores", "1080p", "2398", {}, [
+        P("GreenMeadow", "panL", 120), DIS(52, MOVING), V("cockatoo", 140, 130), DIS(60, MOVING),
+        P("Dune", "zoomin", 130), DIS(44, MOVING), V("vtest", 600, 100)]),
+    "u07_jumpcap_prores_540p2997": ("fresh11", "prores", "540p", "2997", {}, [
+        V("hello", 40, 45, "title@8-28"), JUMP, V("hello", 110, 45), CUT,
+        P("FreshFlower", "still", 45, "title@10-30"), CUT, V("balle", 0, 40), JUMP, V("balle", 90, 40, "title@6-26"),
+        CUT, V("dog", 2, 15), JUMP, V("dog", 25, 15), CUT, V("vtest", 450, 45, "title@10-32"), JUMP,
+        V("vtest", 560, 45)]),
+    "u08_filmjump_h264_1080p2997": ("fresh11", "h264", "1080p", "2997", {}, [
+        Film(50, 60, "4_1"), JUMP, Film(125, 55, "4_1"), CUT, P("Storm", "panR", 40), CUT, Film(195, 50, "3_2"),
+        JUMP, Film(250, 35, "3_2")]),
+    "u09_handheld_h264_720p2997": ("fresh11", "h264", "720p", "2997", {}, [
+        P("GreenMeadow", "shake@71", 60), CUT, P("citrus", "shake@72", 55), CUT, V("balle", 200, 40), CUT,
+        P("Elephants", "shake@73", 55), DIS(14, HANDHELD), P("bridge", "shake@74", 55), CUT, V("diver", 0, 40)]),
+    "u10_plain_dnxhd_1080p2997": ("fresh11", "dnxhd", "1080p", "2997", {"head": 18, "tail": 22}, [
+        V("diver", 180, 50), DIS(18), P("LadyBird", "zoomout", 50), CUT, V("city", 130, 40), DIP(14),
+        P("Wood", "still", 50), CUT, V("lego", 0, 45), DIS(28), V("balle", 150, 50)]),
+    "u11_motion_prores_720p2398": ("fresh11", "prores", "720p", "2398", {}, [
+        P("Aqua", "fastzoom", 40), CUT, V("cockatoo", 98, 40, "neg:fast_motion@2-22"), CUT,
+        P("TwoWings", "shake@75", 80), CUT, Cad("lego", 30, 60, "3_2"), CUT, P("Blinds", "rush@18", 50), CUT,
+        V("diver", 5, 60, "neg:particles_thinning@0-59")]),
+    "u12_pulldown22_prores_720p25": ("fresh11", "prores", "720p", "25", {"cadence": "2_2"}, [
+        V("dog", 5, 30), CUT, V("hello", 60, 48), JUMP, V("hello", 150, 40), DIS(16), P("castle", "zoomin", 50), CUT,
+        V("cockatoo", 20, 48), JUMP, V("cockatoo", 150, 40)]),
     # Tune: the same classes with other shots.
     "s38_texture_h264_720p25": ("tune", "h264", "720p", "25", {}, [
         V("cockatoo", 0, 40), CUT, S("mandelbrot", 50), CUT, V("city", 0, 40), CUT, S("life", 50), CUT,
