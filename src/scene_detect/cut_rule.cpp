@@ -136,10 +136,10 @@ Neighbours neighbours(std::span<const FrameScores> scores, std::int64_t frame,
     return found;
 }
 
-// The level of `score` among the neighbours: the mean of the larger half (one
-// side may be a calmer shot), at least adaptive_floor.
-double neighbour_level(std::span<const FrameScores> scores, const Neighbours& neighbours,
-                       const DetectorOptions& options, float FrameScores::*score)
+// The mean of `score` over the larger half of the neighbours (one side may be
+// a calmer shot).
+double neighbour_mean(std::span<const FrameScores> scores, const Neighbours& neighbours,
+                      float FrameScores::*score)
 {
     std::array<double, 2 * MAX_CUT_REACH> around{};
     const std::size_t count = neighbours.count;
@@ -151,8 +151,15 @@ double neighbour_level(std::span<const FrameScores> scores, const Neighbours& ne
                       around.begin() + static_cast<std::ptrdiff_t>(count), std::greater<>());
     double sum = 0.0;
     for (std::size_t i = 0; i < half; ++i) sum += around[i];
-    const double mean = half ? sum / static_cast<double>(half) : 0.0;
-    return std::max(mean, options.adaptive_floor);
+    return half ? sum / static_cast<double>(half) : 0.0;
+}
+
+// The level of `score` among the neighbours: their mean, at least
+// adaptive_floor.
+double neighbour_level(std::span<const FrameScores> scores, const Neighbours& neighbours,
+                       const DetectorOptions& options, float FrameScores::*score)
+{
+    return std::max(neighbour_mean(scores, neighbours, score), options.adaptive_floor);
 }
 
 // How many times `value` holds `need`; a need of 0 is always met.
@@ -235,8 +242,15 @@ Strengths rule_strengths(std::span<const FrameScores> scores, std::int64_t frame
         moving ? std::min(share(ratio_of(&FrameScores::compensated), options.compensated_threshold),
                           share(s.luma, options.compensated_min_change))
                : 0.0;
-    const double by_replaced = std::min(share(s.replaced, options.replaced_min_change),
-                                        share(s.replaced / luma_level, options.replaced_threshold));
+    // Replaced patches already stand out from their own neighbours, so the
+    // whole picture's calm is floored at replaced_min_change, not at
+    // adaptive_floor: a talking head in a corner box of a still screen
+    // replaces less than adaptive_floor's worth of the picture.
+    const double replaced_level =
+        std::max(neighbour_mean(scores, around, &FrameScores::luma), options.replaced_min_change);
+    const double by_replaced =
+        std::min(share(s.replaced, options.replaced_min_change),
+                 share(s.replaced / replaced_level, options.replaced_threshold));
     return {.luma = std::max(by_content, by_adaptive),
             .layout = stands_out(&FrameScores::grid, options.statistics_min_grid,
                                  options.statistics_threshold),

@@ -95,9 +95,10 @@ inline constexpr double MAX_SENSITIVITY = 2.0;
 // shot in fast motion beside a cut changes every frame nearly as much as the
 // cut, but moved blocks explain its changes and not the cut's. Lastly it
 // takes a frame whose replaced patches change at least replaced_min_change
-// and replaced_threshold times the neighbours' luma change: a jump cut
-// within one set-up, where only the subject (a talking head in its corner
-// box) changes, and changes far less than the whole picture does at a cut.
+// and replaced_threshold times the neighbours' luma change (taken as at
+// least replaced_min_change, not adaptive_floor): a jump cut within one
+// set-up, where only the subject (a talking head in its corner box) changes,
+// and changes far less than the whole picture does at a cut.
 struct CutRules {
     bool content = false;
     bool adaptive = false;

@@ -23,7 +23,7 @@ struct DetectorOptions {
     double max_concentration = 0.75;
     double caption_stroke_ratio = 2.0;
     double local_motion_share = 0.25;
-    double replaced_min_change = 0.3;
+    double replaced_min_change = 0.25;
     double replaced_threshold = 1.0;
     double statistics_threshold = 7.0;
     double statistics_min_grid = 16.0;
@@ -129,7 +129,7 @@ inline constexpr OptionRange DETECTOR_OPTIONS[] = {
      "for a cut on them (a jump cut within one set-up)"},
     {"replaced_threshold", &DetectorOptions::replaced_threshold, 0.1, 100,
      "that change must also be this many times the neighbours' luma change of the whole "
-     "picture"},
+     "picture, or of replaced_min_change when they change less"},
     {"statistics_threshold", &DetectorOptions::statistics_threshold, 1, 100,
      "ratio of a frame's colour layout or tone change to its neighbours' that makes a cut"},
     {"statistics_min_grid", &DetectorOptions::statistics_min_grid, 0, 255,

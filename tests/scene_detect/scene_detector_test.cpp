@@ -288,19 +288,19 @@ Look captioned(const Look& look, int frame, int from)
 // A screen recording: a plain grey ground with a talking head (fine grain
 // for its features) in a box in its top-left corner, the head drifting a
 // fifth of a pixel a frame; from frame `from` on (a jump cut within the
-// set-up) it is further on, and a caption appears at the same frame. The
-// whole picture changes by less than the caption alone; the box's patches
-// change many times more than they did before, with as much fine detail after
-// as before.
-Look boxed_head(int frame, int from)
+// set-up) it is further on, and with `caption` a caption appears at the same
+// frame. The box reaches to (`right`, `bottom`). The whole picture changes by
+// less than the caption alone; the box's patches change many times more than
+// they did before, with as much fine detail after as before.
+Look boxed_head(int frame, int from, bool caption, int right, int bottom)
 {
     const bool jumped = frame >= from;
     const Look head = moved(GRAIN, 0.2 * frame + (jumped ? 6 : 0), jumped ? 3 : 0);
     const Look screen = [=](double x, double y) {
-        const bool inside = x >= 6 && x < 30 && y >= 6 && y < 24;
+        const bool inside = x >= 6 && x < right && y >= 6 && y < bottom;
         return inside ? head(x, y) : Colour{170 - 0.3 * x, 170 - 0.3 * x, 175 - 0.3 * x};
     };
-    return captioned(screen, frame, from);
+    return caption ? captioned(screen, frame, from) : screen;
 }
 
 // The look under a burnt-in timecode window: a black box at the bottom with
@@ -522,7 +522,11 @@ TEST(SceneDetector, SyntheticSequences)
          {[](int i) { return posing(i, 30); }, 60},
          scenes({{0, 30}, {30, 60}})},
         {"a jump cut of a talking head in a corner box, a caption appearing with it",
-         {[](int i) { return boxed_head(i, 30); }, 60},
+         {[](int i) { return boxed_head(i, 30, true, 30, 24); }, 60},
+         scenes({{0, 30}, {30, 60}})},
+        // Its replaced patches change the picture by less than adaptive_floor.
+        {"a jump cut of a talking head in a small corner box of a still screen",
+         {[](int i) { return boxed_head(i, 30, false, 16, 15); }, 60},
          scenes({{0, 30}, {30, 60}})},
         {"a caption appearing over a still shot of fine grain",
          {[](int i) { return captioned(GRAIN, i, 30); }, 60},
