@@ -39,6 +39,8 @@ std::string why_text(const NearMiss& miss)
         return "A cut, ruled out as a whip pan or a long flash";
     case NearMissKind::ramp:
         return "A dissolve whose ramp almost fitted";
+    case NearMissKind::exposure:
+        return "A cut, ruled out as a change of exposure";
     }
     return {};
 }

@@ -271,6 +271,16 @@ bool across_a_flash(const FrameScores& s, const DetectorOptions& options)
     return s.nearest_across < options.flash_similarity * s.luma;
 }
 
+// Whether the change of frame scores `s` all but goes once the pictures'
+// level and contrast are made standard: the same picture in another
+// exposure. A cut, even between two shots of one set-up, changes the picture's
+// shape (cuts stayed above 0.29 of their luma change, film jump cuts through
+// flicker among them; sudden exposure steps below 0.16).
+bool exposure_only(const FrameScores& s, const DetectorOptions& options)
+{
+    return s.shifted < options.exposure_share * s.luma;
+}
+
 // Whether blocks of the frame before, moved, leave under local_motion_share
 // of the change of frame scores `s`: the picture moved, whatever else changed.
 bool moved_blocks_explain(const FrameScores& s, const DetectorOptions& options)
@@ -298,7 +308,7 @@ double after_vetoes(Strengths p, const FrameScores& s, const DetectorOptions& op
     if (s.film_compensated < options.motion_veto_share * p.film_level) p.film = 0.0;
     if (s.tones_across < options.flash_similarity * s.histogram) p.tones = p.compensated = 0.0;
     if (s.grid < SOFTENING_LAYOUT_SHARE * s.histogram) p.tones = 0.0;
-    if (across_a_flash(s, options)) return 0.0;
+    if (across_a_flash(s, options) || exposure_only(s, options)) return 0.0;
     if (moved_blocks_explain(s, options)) p.replaced = 0.0;
     // Replaced patches are no strokes: a caption beside them leaves them be.
     if (local_change(s, options)) return p.replaced;
@@ -323,6 +333,8 @@ std::optional<NearMiss> near_miss(std::int64_t frame, const Strengths& p, double
     NearMissKind why = NearMissKind::tones;
     if (across_a_flash(s, options)) {
         why = NearMissKind::flash;
+    } else if (exposure_only(s, options)) {
+        why = NearMissKind::exposure;
     } else if (const auto local = local_change(s, options)) {
         why = *local;
     } else if (s.compensated < options.motion_veto_share * p.luma_level ||
@@ -333,12 +345,12 @@ std::optional<NearMiss> near_miss(std::int64_t frame, const Strengths& p, double
 }
 
 // Whether vetoes that the scorer may not overrule hold for frame scores `s`:
-// a flash, moved blocks that explain the change (motion, a camera jolt,
-// whatever else changed), or a caption.
+// a flash, a change of exposure, moved blocks that explain the change
+// (motion, a camera jolt, whatever else changed), or a caption.
 bool surely_no_cut(const FrameScores& s, const DetectorOptions& options)
 {
-    return across_a_flash(s, options) || moved_blocks_explain(s, options) ||
-           local_change(s, options) == NearMissKind::caption;
+    return across_a_flash(s, options) || exposure_only(s, options) ||
+           moved_blocks_explain(s, options) || local_change(s, options) == NearMissKind::caption;
 }
 
 // log(x) within log(1e-3) to log(1e3): ratios of measures that can be 0 or
@@ -477,6 +489,7 @@ std::pair<std::int64_t, std::int64_t> CutFinder::measure_vetoes(std::int64_t fra
         static_cast<float>(change_concentration(features(frame - 1), features(frame)));
     s.strokes = static_cast<float>(stroke_ratio(features(frame - 1), features(frame)));
     measure_compensated(frame);
+    measure_shifted(frame);
     if (film) {
         const FrameFeatures& current = features(frame);
         const auto picture = standardised({current.width, current.height, current.luma.data()});

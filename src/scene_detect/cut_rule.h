@@ -35,7 +35,8 @@ struct FrameScores {
     // its patches in the neighbours too. Measured for every frame.
     float replaced = 0.0f;
     // shifted_change of the standardised pictures (ShiftedChange::whole),
-    // measured only in and around a cadence (NaN elsewhere).
+    // measured in and around a cadence and for the frames whose vetoes are
+    // measured (NaN elsewhere).
     float shifted = std::numeric_limits<float>::quiet_NaN();
     // With it, the change in the most changed cells (ShiftedChange::cells).
     float shifted_cells = 0.0f;
@@ -143,7 +144,10 @@ public:
     // demands, the stronger rule), so that at sensitivity s it is a cut when
     // its strength is at least 1 / s. 0 when a veto rules it out: a frame
     // shortly before it looks like one shortly after it (the picture was only
-    // interrupted: a flash, lightning); the change is concentrated in a
+    // interrupted: a flash, lightning); the change all but goes once each
+    // picture's level and contrast are made standard (exposure_share: the
+    // camera's exposure or the light changed, not the picture); the change
+    // is concentrated in a
     // quarter of the picture and there adds or takes away strokes of fine
     // detail (a caption, a logo appearing), or moved blocks explain it (a
     // subject moving fast); a subject found elsewhere in another pose within
@@ -164,9 +168,10 @@ public:
     // least the scorer's probability over cut_scorer_threshold. The rule's
     // evidence for such frames rests on single measures that jump cuts within
     // one set-up and cuts into moving texture share with captions, moving
-    // subjects and whip pans; the scorer weighs them together. A flash stays
-    // ruled out, and so do a caption and a change that moved blocks explain
-    // all but local_motion_share of: those tests are sure.
+    // subjects and whip pans; the scorer weighs them together. A flash and a
+    // change of exposure stay ruled out, and so do a caption and a change
+    // that moved blocks explain all but local_motion_share of: those tests
+    // are sure.
     const std::vector<double>& strengths() const { return strengths_; }
     const std::vector<Transition>& cuts() const { return cuts_; }
     // The frames judged so far that some rule took for a cut at

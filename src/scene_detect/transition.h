@@ -21,12 +21,13 @@ struct Transition {
 // Evidence that came close to an edit without reaching it, kept so that an
 // editor can look at the places most likely missed.
 enum class NearMissKind {
-    weaker,   // a cut rule met at a sensitivity above 1, not at 1
-    flash,    // a cut vetoed: the frames around it look alike (a flash)
-    caption,  // a cut vetoed: the change lies in a quarter of the picture
-    motion,   // a cut vetoed: moving blocks of the frame before explain it
-    tones,    // a cut vetoed: the tones come back (a whip pan's blur)
-    ramp,     // a dissolve whose ramp fitted nearly well enough
+    weaker,    // a cut rule met at a sensitivity above 1, not at 1
+    flash,     // a cut vetoed: the frames around it look alike (a flash)
+    caption,   // a cut vetoed: the change lies in a quarter of the picture
+    motion,    // a cut vetoed: moving blocks of the frame before explain it
+    tones,     // a cut vetoed: the tones come back (a whip pan's blur)
+    ramp,      // a dissolve whose ramp fitted nearly well enough
+    exposure,  // a cut vetoed: the pictures differ in exposure, not content
 };
 
 // Frames [first, last) as a Transition gives them; `strength` is how many

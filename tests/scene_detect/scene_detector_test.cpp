@@ -607,6 +607,10 @@ TEST(SceneDetector, ANearMissNamesTheVetoThatRuledItOut)
          {[](int i) { return i == 20 || i == 21 ? WHITE : scene(3); }, 40},
          20,
          NearMissKind::flash},
+        {"a light switched on over a pan: its exposure steps up in one frame",
+         {[](int i) { return dimmed(panning(4, 1, 0)(i), i < 20 ? 0.7 : 1.0); }, 40},
+         20,
+         NearMissKind::exposure},
     };
     for (const VetoRow& row : rows) {
         const Detection found = detect(row.clip);
