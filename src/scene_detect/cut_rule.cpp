@@ -274,8 +274,9 @@ bool across_a_flash(const FrameScores& s, const DetectorOptions& options)
 // Whether the change of frame scores `s` all but goes once the pictures'
 // level and contrast are made standard: the same picture in another
 // exposure. A cut, even between two shots of one set-up, changes the picture's
-// shape (cuts stayed above 0.29 of their luma change, film jump cuts through
-// flicker among them; sudden exposure steps below 0.16).
+// shape: cuts kept 0.29 of their luma change and more (a letterbox's bars,
+// which stay, and film jump cuts through flicker the lowest), sudden steps of
+// exposure 0.16 and less.
 bool exposure_only(const FrameScores& s, const DetectorOptions& options)
 {
     return s.shifted < options.exposure_share * s.luma;

@@ -378,6 +378,9 @@ void DissolveFinder::close()
     const std::int64_t reach = std::max<std::int64_t>(options_.quick_fade_frames, end - start);
     Transition t{start, end, reaches_black(start - 1, -1, reach, oldest(), newest_, options_, lit),
                  reaches_black(end, 1, reach, oldest(), newest_, options_, lit)};
+    // A ramp between one picture in two exposures is the light changing; a
+    // fade to or from black is one too, but an edit.
+    if (!t.from_black && !t.to_black && middle_is(exposed_otherwise, from, to)) return;
     // A dissolve (not a fade) too short for the dip's fit to bound it still
     // dips: its middle frame, w of the way, holds about (1 - w)^2 a + w^2 b of
     // its ends' fine detail a and b, more only as far as the two pictures

@@ -294,6 +294,24 @@ bool sharper_than_a_blend(double middle, double from, double to, const DetectorO
     return middle > options.max_detail_ratio * 0.5 * (from + to) + ROUNDING;
 }
 
+bool exposed_otherwise(const Plane&, const Plane& from, const Plane& to,
+                       const DetectorOptions& options)
+{
+    const auto n = static_cast<std::size_t>(from.width) * static_cast<std::size_t>(from.height);
+    std::int64_t sum = 0;
+    for (std::size_t i = 0; i < n; ++i) sum += std::abs(to.pixels[i] - from.pixels[i]);
+    const double change = n ? static_cast<double>(sum) / static_cast<double>(n) : 0.0;
+    const auto before = standardised(from);
+    const auto after = standardised(to);
+    // Only the whole picture's change is read; the cells are a side product.
+    constexpr int CELL = 4;
+    const double left = shifted_change({to.width, to.height, after.data()},
+                                       {from.width, from.height, before.data()},
+                                       from.width / options.film_reach_divisor, CELL)
+                            .whole;
+    return left < options.exposure_share * change;
+}
+
 bool made_of_moved_parts(const Plane& middle, const Plane& from, const Plane& to,
                          const DetectorOptions& options)
 {

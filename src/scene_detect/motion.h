@@ -81,6 +81,15 @@ bool sharper_than_a_blend(double middle, double from, double to, const DetectorO
 bool smeared(const Plane& middle, const Plane& from, const Plane& to,
              const DetectorOptions& options);
 
+// Whether `from` and `to` are one picture in two exposures (a light dimming,
+// the camera's iris or gain moving), which a ramp between them follows as a
+// blend's would: once each end's level and contrast are made standard and
+// weave (the picture's width over film_reach_divisor) is taken out, what is
+// left of their change is under exposure_share of their luma change. Two
+// pictures a dissolve joins differ in shape, not only in tones.
+bool exposed_otherwise(const Plane& middle, const Plane& from, const Plane& to,
+                       const DetectorOptions& options);
+
 // Whether `middle` is made of moved parts of `from` and `to` rather than a
 // blend of the two. Through a dissolve the middle frame holds both ends, so no
 // part of it is a moved part of either; through motion (a scroll, a pan) each

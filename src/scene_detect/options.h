@@ -20,7 +20,7 @@ struct DetectorOptions {
     double repeat_level = 0.5;
     int flash_reach = 4;
     double flash_similarity = 0.5;
-    double exposure_share = 0.2;
+    double exposure_share = 0.18;
     double max_concentration = 0.75;
     double caption_stroke_ratio = 2.0;
     double local_motion_share = 0.25;
@@ -117,9 +117,9 @@ inline constexpr OptionRange DETECTOR_OPTIONS[] = {
     {"flash_similarity", &DetectorOptions::flash_similarity, 0, 1,
      "\"alike\": closer than this share of the candidate's own luma change"},
     {"exposure_share", &DetectorOptions::exposure_share, 0, 1,
-     "a cut is a change of exposure (a light switched on, the camera's iris) when its change "
-     "with each picture's level and contrast made standard is under this share of its luma "
-     "change"},
+     "a cut or a dissolve is a change of exposure (a light switched on or dimming, the "
+     "camera's iris) when its change with each picture's level and contrast made standard is "
+     "under this share of its luma change"},
     {"max_concentration", &DetectorOptions::max_concentration, 0.25, 1,
      "share of a change in the most changed quarter of the picture above which it is a caption "
      "or a subject moving, unless it is neither (a jump cut)"},

@@ -411,6 +411,19 @@ TEST(SceneDetector, SyntheticSequences)
          {[](int i) { return i == 20 || i == 21 ? WHITE : scene(1); }, 50},
          scenes({{0, 50}})},
         {"a steady pan", {panning(4, 2, 0.5), 80}, scenes({{0, 80}})},
+        // The ramp of the grid and the dip of the fine detail follow a
+        // dissolve's; the standardised pictures hardly change.
+        {"a light dimming to half over 20 frames of a slow drift, and coming back over 12",
+         {[](int i) {
+              const double level = i < 20   ? 1.0
+                                   : i < 40 ? 1.0 - 0.5 * (i - 20) / 20.0
+                                   : i < 60 ? 0.5
+                                   : i < 72 ? 0.5 + 0.5 * (i - 60) / 12.0
+                                            : 1.0;
+              return dimmed(panning(4, 0.2, 0)(i), level);
+          },
+          90},
+         scenes({{0, 90}})},
         {"a 6-frame dissolve", dissolve(30, 6, 70, still(1), still(2)),
          scenes({{0, 30}, {36, 70}})},
         {"a 12-frame dissolve", dissolve(30, 12, 80, still(3), still(5)),
