@@ -279,7 +279,7 @@ bool across_a_flash(const FrameScores& s, const DetectorOptions& options)
 // exposure 0.16 and less.
 bool exposure_only(const FrameScores& s, const DetectorOptions& options)
 {
-    return s.shifted < options.exposure_share * s.luma;
+    return s.exposure_left < options.exposure_share * s.luma;
 }
 
 // Whether blocks of the frame before, moved, leave under local_motion_share
@@ -490,7 +490,11 @@ std::pair<std::int64_t, std::int64_t> CutFinder::measure_vetoes(std::int64_t fra
         static_cast<float>(change_concentration(features(frame - 1), features(frame)));
     s.strokes = static_cast<float>(stroke_ratio(features(frame - 1), features(frame)));
     measure_compensated(frame);
-    measure_shifted(frame);
+    const FrameFeatures& current = features(frame);
+    s.exposure_left = static_cast<float>(
+        exposure_left({current.width, current.height, current.luma.data()},
+                      {current.width, current.height, features(frame - 1).luma.data()},
+                      current.width / options_.film_reach_divisor));
     if (film) {
         const FrameFeatures& current = features(frame);
         const auto picture = standardised({current.width, current.height, current.luma.data()});

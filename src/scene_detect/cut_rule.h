@@ -19,7 +19,7 @@ namespace raze::scene_detect {
 
 // What the cut rule knows of one frame, measured against the frame before:
 // all that deciding a cut takes, kept for every frame of a pass so that the
-// decision can be taken again at another sensitivity (56 bytes a frame).
+// decision can be taken again at another sensitivity (60 bytes a frame).
 struct FrameScores {
     float content = 0.0f;    // content_score
     float luma = 0.0f;       // luma_score
@@ -35,8 +35,7 @@ struct FrameScores {
     // its patches in the neighbours too. Measured for every frame.
     float replaced = 0.0f;
     // shifted_change of the standardised pictures (ShiftedChange::whole),
-    // measured in and around a cadence and for the frames whose vetoes are
-    // measured (NaN elsewhere).
+    // measured only in and around a cadence (NaN elsewhere).
     float shifted = std::numeric_limits<float>::quiet_NaN();
     // With it, the change in the most changed cells (ShiftedChange::cells).
     float shifted_cells = 0.0f;
@@ -52,6 +51,9 @@ struct FrameScores {
     // ... change_concentration and stroke_ratio against the frame before; ...
     float concentration = 0.0f;
     float strokes = 0.0f;
+    // ... exposure_left against the frame before (NaN when either picture is
+    // flat); ...
+    float exposure_left = std::numeric_limits<float>::quiet_NaN();
     // ... the luma change left once blocks of the frame before are moved to
     // fit (compensated_change), also measured for a frame whose luma change
     // is compensated_min_ratio times its neighbours' and for those

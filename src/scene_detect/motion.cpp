@@ -116,7 +116,14 @@ double compensated_change(const Plane& picture, const Plane& reference, int reac
     return total / (static_cast<double>(picture.width) * picture.height);
 }
 
-std::vector<std::uint8_t> standardised(const Plane& plane)
+namespace {
+
+struct Tones {
+    double mean = 0.0;
+    double deviation = 0.0;
+};
+
+Tones tones(const Plane& plane)
 {
     const auto n = static_cast<std::size_t>(plane.width) * static_cast<std::size_t>(plane.height);
     double sum = 0.0;
@@ -126,15 +133,23 @@ std::vector<std::uint8_t> standardised(const Plane& plane)
         squares += static_cast<double>(plane.pixels[i]) * plane.pixels[i];
     }
     const double mean = n ? sum / static_cast<double>(n) : 0.0;
-    const double deviation =
-        n ? std::sqrt(std::max(0.0, squares / static_cast<double>(n) - mean * mean)) : 0.0;
+    return {mean,
+            n ? std::sqrt(std::max(0.0, squares / static_cast<double>(n) - mean * mean)) : 0.0};
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> standardised(const Plane& plane)
+{
+    const auto n = static_cast<std::size_t>(plane.width) * static_cast<std::size_t>(plane.height);
+    const Tones t = tones(plane);
     // A flat picture keeps its own small differences rather than its noise
     // blown up.
-    const double gain = STANDARD_CONTRAST / std::max(deviation, 1.0);
+    const double gain = STANDARD_CONTRAST / std::max(t.deviation, 1.0);
     std::vector<std::uint8_t> out(n);
     for (std::size_t i = 0; i < n; ++i) {
         out[i] = static_cast<std::uint8_t>(
-            std::clamp(std::lround(128.0 + (plane.pixels[i] - mean) * gain), 0L, 255L));
+            std::clamp(std::lround(128.0 + (plane.pixels[i] - t.mean) * gain), 0L, 255L));
     }
     return out;
 }
@@ -294,6 +309,20 @@ bool sharper_than_a_blend(double middle, double from, double to, const DetectorO
     return middle > options.max_detail_ratio * 0.5 * (from + to) + ROUNDING;
 }
 
+double exposure_left(const Plane& picture, const Plane& reference, int reach)
+{
+    if (std::min(tones(picture).deviation, tones(reference).deviation) < MIN_EXPOSURE_CONTRAST) {
+        return std::numeric_limits<double>::quiet_NaN();
+    }
+    const auto now = standardised(picture);
+    const auto then = standardised(reference);
+    // Only the whole picture's change is read; the cells are a side product.
+    constexpr int CELL = 4;
+    return shifted_change({picture.width, picture.height, now.data()},
+                          {reference.width, reference.height, then.data()}, reach, CELL)
+        .whole;
+}
+
 bool exposed_otherwise(const Plane&, const Plane& from, const Plane& to,
                        const DetectorOptions& options)
 {
@@ -301,15 +330,8 @@ bool exposed_otherwise(const Plane&, const Plane& from, const Plane& to,
     std::int64_t sum = 0;
     for (std::size_t i = 0; i < n; ++i) sum += std::abs(to.pixels[i] - from.pixels[i]);
     const double change = n ? static_cast<double>(sum) / static_cast<double>(n) : 0.0;
-    const auto before = standardised(from);
-    const auto after = standardised(to);
-    // Only the whole picture's change is read; the cells are a side product.
-    constexpr int CELL = 4;
-    const double left = shifted_change({to.width, to.height, after.data()},
-                                       {from.width, from.height, before.data()},
-                                       from.width / options.film_reach_divisor, CELL)
-                            .whole;
-    return left < options.exposure_share * change;
+    return exposure_left(to, from, from.width / options.film_reach_divisor) <
+           options.exposure_share * change;
 }
 
 bool made_of_moved_parts(const Plane& middle, const Plane& from, const Plane& to,

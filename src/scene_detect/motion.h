@@ -81,12 +81,20 @@ bool sharper_than_a_blend(double middle, double from, double to, const DetectorO
 bool smeared(const Plane& middle, const Plane& from, const Plane& to,
              const DetectorOptions& options);
 
+// What is left of the change from `reference` to `picture` once each one's
+// level and contrast are made standard and a move of the whole picture by up
+// to `reach` pixels is taken out (ShiftedChange::whole): little when the two
+// are one picture in two exposures, much when they differ in shape. NaN when
+// either has a luma deviation under MIN_EXPOSURE_CONTRAST: the standard form
+// of a flat picture (a colour card) is only its noise, and a cut between two
+// flat colours is no change of exposure.
+inline constexpr double MIN_EXPOSURE_CONTRAST = 4.0;
+double exposure_left(const Plane& picture, const Plane& reference, int reach);
+
 // Whether `from` and `to` are one picture in two exposures (a light dimming,
 // the camera's iris or gain moving), which a ramp between them follows as a
-// blend's would: once each end's level and contrast are made standard and
-// weave (the picture's width over film_reach_divisor) is taken out, what is
-// left of their change is under exposure_share of their luma change. Two
-// pictures a dissolve joins differ in shape, not only in tones.
+// blend's would: their exposure_left, with weave of up to the picture's width
+// over film_reach_divisor, is under exposure_share of their luma change.
 bool exposed_otherwise(const Plane& middle, const Plane& from, const Plane& to,
                        const DetectorOptions& options);
 
