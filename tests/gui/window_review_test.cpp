@@ -22,8 +22,8 @@ Edit cut(std::int64_t frame)
     return {frame, frame, "hard", {}};
 }
 
-// 4 s at 25 fps: a moving pattern whose light goes up a quarter at frame 25
-// (the same shot, which the detector takes for a cut), a cut to colour bars at
+// 4 s at 25 fps: a moving pattern that turns to its negative at frame 25 (an
+// effect within the shot, which the detector takes for a cut), a cut to colour bars at
 // 50, and at 75 a cut to the same bars one level brighter (a cut that no
 // picture difference shows).
 QString make_false_and_missed_edit_video(const test::TempDir& dir)
@@ -32,7 +32,7 @@ QString make_false_and_missed_edit_video(const test::TempDir& dir)
     test::run_ffmpeg({"-f", "lavfi", "-i", "testsrc2=s=320x180:r=25:d=2", "-f", "lavfi", "-i",
                       "smptebars=s=320x180:r=25:d=1", "-f", "lavfi", "-i",
                       "smptebars=s=320x180:r=25:d=1", "-filter_complex",
-                      "[0]eq=brightness='if(gte(t,1),0.25,0)':eval=frame[a];[2]lutyuv=y=val+1[c];"
+                      "[0]negate=enable='gte(t,1)'[a];[2]lutyuv=y=val+1[c];"
                       "[a][1][c]concat=n=3:v=1:a=0",
                       "-c:v", "libx264", "-pix_fmt", "yuv420p", path});
     return QString::fromStdString(path);
