@@ -496,7 +496,6 @@ std::pair<std::int64_t, std::int64_t> CutFinder::measure_vetoes(std::int64_t fra
                       {current.width, current.height, features(frame - 1).luma.data()},
                       current.width / options_.film_reach_divisor));
     if (film) {
-        const FrameFeatures& current = features(frame);
         const auto picture = standardised({current.width, current.height, current.luma.data()});
         const auto before =
             standardised({current.width, current.height, features(frame - 1).luma.data()});

@@ -149,20 +149,19 @@ public:
     // interrupted: a flash, lightning); the change all but goes once each
     // picture's level and contrast are made standard (exposure_share: the
     // camera's exposure or the light changed, not the picture); the change
-    // is concentrated in a
-    // quarter of the picture and there adds or takes away strokes of fine
-    // detail (a caption, a logo appearing), or moved blocks explain it (a
-    // subject moving fast); a subject found elsewhere in another pose within
-    // one set-up, a jump cut, is neither; nor are replaced patches, which the
-    // caption veto leaves to their rule (unless moved blocks explain the
-    // change). On the tones
-    // alone, or beside fast motion, the tones must not come back within
-    // MAX_CUT_REACH (a whip pan's blur, a flash longer than flash_reach). On
-    // luma alone it must also not be motion: moving blocks of the frame before
-    // leaves more change than the neighbours show by motion_veto_share (a head
-    // turning fast is a large luma step, but a step that motion explains); so
-    // must a cut in a cadence, on the standardised pictures. A cut beside fast
-    // motion is judged on what motion leaves already. The vetoes are measured
+    // is concentrated in a quarter of the picture and there adds or takes
+    // away strokes of fine detail (a caption, a logo appearing), or moved
+    // blocks explain it (a subject moving fast); a subject found elsewhere in
+    // another pose within one set-up, a jump cut, is neither; nor are
+    // replaced patches, which the caption veto leaves to their rule (unless
+    // moved blocks explain the change). On the tones alone, or beside fast
+    // motion, the tones must not come back within MAX_CUT_REACH (a whip pan's
+    // blur, a flash longer than flash_reach). On luma alone it must also not
+    // be motion: moving blocks of the frame before leaves more change than
+    // the neighbours show by motion_veto_share (a head turning fast is a
+    // large luma step, but a step that motion explains); so must a cut in a
+    // cadence, on the standardised pictures. A cut beside fast motion is
+    // judged on what motion leaves already. The vetoes are measured
     // for every frame that could be a cut at MAX_SENSITIVITY and do not depend
     // on the sensitivity, so a higher one finds every cut a lower one finds.
     // A frame that some rule takes at MAX_SENSITIVITY, short of a cut at 1,
