@@ -23,9 +23,9 @@ Edit cut(std::int64_t frame)
 }
 
 // 4 s at 25 fps: a moving pattern that turns to its negative at frame 25 (an
-// effect within the shot, which the detector takes for a cut), a cut to colour bars at
-// 50, and at 75 a cut to the same bars one level brighter (a cut that no
-// picture difference shows).
+// effect within the shot, which the detector takes for a cut), a cut to
+// colour bars at 50, and at 75 a cut to the same bars one level brighter (a
+// cut that no picture difference shows).
 QString make_false_and_missed_edit_video(const test::TempDir& dir)
 {
     const std::string path = (dir / "reel.mp4").string();
