@@ -17,6 +17,7 @@ a NAME.json of ground truth in the eval-dev format:
     build/tools/score_cuts OUT_FOLDER/fresh9
     build/tools/score_cuts OUT_FOLDER/fresh10
     build/tools/score_cuts OUT_FOLDER/fresh11
+    build/tools/score_cuts OUT_FOLDER/fresh12
 
 Footage and photographs come from the Debian packages that eval-dev names. They
 are fetched with `apt-get download` into OUT_FOLDER/sources and unpacked there
@@ -62,7 +63,10 @@ been looked at, before the next round: every class with yet other shots, starts,
 rates and formats, and a whole clip in 3:2 pulldown. fresh11/ was made once fresh10
 had been looked at, before the next round: every class again, jump cuts in the
 screen recording and in a phone's handheld footage among them, and a whole clip in
-2:2 at 25.
+2:2 at 25. fresh12/ was made once fresh11 had been looked at, before the next
+round: every class again, with talking heads from an animated dialogue scene (a new
+source) and changes of exposure (a light switched on, a gamma step, a light
+dimming) as hard negatives.
 
 Truth, as in eval-dev: 0-based frames in presentation order; `cuts` are the
 first frames of incoming shots; `dissolves` are [s, e], s the first frame not
@@ -87,9 +91,10 @@ clean frames between the dissolve and the cuts on both sides); dip_to_black.
 Hard negatives: cadence_2_2, cadence_3_2 (3:2 frame pattern), cadence_4_1
 (every fifth frame a repeat), film shots with flicker and gate weave between
 their real frames; whole_frame_motion; fast_motion; particles_thinning; flash;
-whip_pan; handheld (a heavy handheld camera: sway, tremble, roll and one-frame
-jolts, over the shot's pure frames); fast_zoom; title_text; head_fade,
-tail_fade and their _bitc forms under a burnt-in timecode box. Hard positives:
+whip_pan; exposure_change (a light switched on or dimming, a gamma step, over the
+frames it lasts and the one after); handheld (a heavy handheld camera: sway,
+tremble, roll and one-frame jolts, over the shot's pure frames); fast_zoom;
+title_text; head_fade, tail_fade and their _bitc forms under a burnt-in timecode box. Hard positives:
 short_shot.
 
 Joins: a D-frame dissolve is ffmpeg's xfade (fade, or fadeblack for a dip) over
@@ -124,14 +129,17 @@ SOURCES = {  # name: (Debian package, path in the package)
             "usr/share/forensics-samples/original-files/movie1/VID_20191220_170832.mp4"),
     # A screen recording: a terminal, a title and a talking head in a corner.
     "hello": ("forensics-samples-files", "usr/share/forensics-samples/original-files/movie2/movie-hello.mp4"),
+    # An animated dialogue scene: talking heads in four shots, frames 0-1 black.
+    "mega": ("opencv-doc", "usr/share/doc/opencv-doc/examples/data/Megamind.avi"),
     # 1906 film, 15 frames per second; frames 78-83 are a burnt-out flash.
     "shepard": ("python-nbsphinx-doc", "usr/share/doc/python-nbsphinx/html/www/wikimediacommons/"
                 "Shepard_Calais_1906_FrenchGP.ogv.160p.ogv"),
 }
 # Edits inside the footage itself (first frame of the incoming shot): a shot
 # may start at one but not run across it, or the truth would miss an edit.
-# city cuts to another street; the film was spliced with the camera moved.
-SOURCE_EDITS = {"city": [116], "shepard": [39]}
+# city cuts to another street; the film was spliced with the camera moved;
+# mega's shots start at 2, 99, 155 and 201.
+SOURCE_EDITS = {"city": [116], "shepard": [39], "mega": [2, 99, 155, 201]}
 MATE = "usr/share/backgrounds/mate/"
 PALAPELI = "usr/share/palapeli/collection/"
 PHOTOS = {
@@ -156,6 +164,9 @@ PLAIN = "format=yuv420p,setrange=tv"
 
 
 # Shots. `fx`: "flash@F:K" (K overexposed frames from shot frame F), "title@A-B",
+# changes of exposure: "gain@A-B" (a light on over shot frames A-B), "gamma@A-B"
+# (the same as a gamma step), "dim@A-B" (the light dimming to 55 % over A-B, and
+# staying there to the shot's end),
 # "neg:TYPE@A-B" (a hard negative over shot frames A-B), "wfm" (the whole frame moves),
 # "fast" (the shot is in fast motion where it meets a cut).
 def V(src, start, n, *fx):
@@ -211,7 +222,7 @@ SHORT = "dissolve_short_moving"
 W = "wfm"
 
 PARTS = ("tune", "holdout", "fresh", "fresh2", "fresh3", "fresh4", "fresh5", "fresh6", "fresh7", "fresh8",
-         "fresh9", "fresh10", "fresh11")
+         "fresh9", "fresh10", "fresh11", "fresh12")
 
 # name: (part, codec, size, rate, options, shots and joins). Options: tc (start
 # timecode), bitc (burnt-in timecode box), head/tail (fade from/to black, frames),
@@ -604,6 +615,52 @@ CLIPS = {
     "u12_pulldown22_prores_720p25": ("fresh11", "prores", "720p", "25", {"cadence": "2_2"}, [
         V("dog", 5, 30), CUT, V("hello", 60, 48), JUMP, V("hello", 150, 40), DIS(16), P("castle", "zoomin", 50), CUT,
         V("cockatoo", 20, 48), JUMP, V("cockatoo", 150, 40)]),
+    # Fresh12: every class again, made once fresh11 had been looked at: talking
+    # heads from a new source, and changes of exposure.
+    "v01_jump_dnxhd_1080p25": ("fresh12", "dnxhd", "1080p", "25", {}, [
+        V("mega", 4, 40), JUMP, V("mega", 54, 40), CUT, V("mega", 100, 22), JUMP, V("mega", 131, 19), CUT,
+        V("hello", 30, 45), JUMP, V("hello", 175, 45), CUT, V("cockatoo", 5, 40), JUMP, V("cockatoo", 110, 40),
+        CUT, V("mega", 203, 30), JUMP, V("mega", 236, 28)]),
+    "v02_texture_h264_1080p2398": ("fresh12", "h264", "1080p", "2398", {}, [
+        S("gradients", 40), CUT, S("cellauto", 45), CUT, V("diver", 120, 40), CUT, S("mandelbrot", 45), CUT,
+        P("Blinds", "zoomout", 40), CUT, S("life_big", 40), CUT, S("snow", 40), DIS(10, TEXTURE),
+        V("cockatoo", 40, 40)]),
+    "v03_longdis_prores_720p2997": ("fresh12", "prores", "720p", "2997", {}, [
+        V("diver", 20, 120), DIS(60, MOVING), P("bridge", "zoomin", 130), DIS(48, MOVING), V("vtest", 100, 110),
+        CUT, V("mega", 205, 50)]),
+    "v04_squeeze_dnxhd_720p25": ("fresh12", "dnxhd", "720p", "25", {}, [
+        V("lego", 20, 40), CUT, P("Garden", "panR", 44), DIS(34, HANDLES), V("city", 0, 44), CUT,
+        V("balle", 30, 40), CUT, P("Storm", "zoomin", 40), DIS(28, HANDLES), V("cockatoo", 180, 38), CUT,
+        V("vtest", 200, 40)]),
+    "v05_whip_prores_1080p2997": ("fresh12", "prores", "1080p", "2997", {}, [
+        P("Dune", "whip@18:6", 50), CUT, V("mega", 160, 35), CUT, P("TwoWings", "whip@14:7", 50, "flash@36:2"), CUT,
+        V("diver", 100, 40), CUT, P("Aqua", "whip@20:5", 48)]),
+    "v06_dismove_h264_720p25": ("fresh12", "h264", "720p", "25", {}, [
+        V("balle", 40, 120), DIS(60, MOVING), P("chameleon", "panL", 130), DIS(50, MOVING),
+        P("YellowFlower", "zoomout", 120), DIS(40, MOVING), V("cockatoo", 100, 100)]),
+    "v07_jumpcap_h264_1080p2997": ("fresh12", "h264", "1080p", "2997", {}, [
+        V("mega", 10, 40, "title@8-26"), JUMP, V("mega", 58, 35), CUT, V("hello", 20, 45, "title@10-30"), JUMP,
+        V("hello", 120, 45), CUT, P("citrus", "still", 40, "title@8-28"), CUT, V("lego", 40, 40), JUMP,
+        V("lego", 120, 40, "title@5-22")]),
+    "v08_filmjump_prores_720p2398": ("fresh12", "prores", "720p", "2398", {}, [
+        Film(40, 55), JUMP, Film(110, 50), CUT, P("LadyBird", "panL", 40), CUT, Film(170, 50, "4_1"), JUMP,
+        Film(235, 40, "4_1")]),
+    "v09_handheld_dnxhd_1080p2398": ("fresh12", "dnxhd", "1080p", "2398", {}, [
+        P("Wood", "shake@81", 55), CUT, P("bee", "shake@82", 60), CUT, V("mega", 210, 40), CUT,
+        P("Storm", "shake@83", 50), DIS(12, HANDHELD), P("castle", "shake@84", 55), CUT,
+        P("GreenMeadow", "still", 40)]),
+    "v10_plainexpo_h264_720p2398": ("fresh12", "h264", "720p", "2398", {"head": 14, "tail": 18}, [
+        V("vtest", 500, 50, "gain@16-26"), DIS(20), P("FreshFlower", "panR", 50), CUT,
+        V("diver", 250, 60, "gamma@15-40"), DIP(12), V("balle", 100, 60, "dim@20-45"), CUT, P("Dune", "still", 45),
+        DIS(24), V("mega", 30, 60)]),
+    "v11_motionexpo_prores_720p25": ("fresh12", "prores", "720p", "25", {}, [
+        P("Garden", "fastzoom", 40), CUT, V("cockatoo", 90, 40, "neg:fast_motion@0-20"), CUT,
+        P("Elephants", "rush@20", 50), CUT, V("lego", 10, 60, "gain@20-40"), CUT,
+        P("chameleon", "panR", 60, "gamma@25-45"), CUT, V("vtest", 600, 70, "dim@20-50"), CUT,
+        V("mega", 110, 40, "gain@12-30")]),
+    "v12_pulldown41_h264_1080p2997": ("fresh12", "h264", "1080p", "2997", {"cadence": "4_1"}, [
+        V("city", 130, 48), DIS(18), P("bee", "panR", 50), CUT, V("mega", 100, 24), JUMP, V("mega", 132, 18), CUT,
+        V("diver", 40, 45), JUMP, V("diver", 140, 40), CUT, V("dog", 0, 30)]),
     # Tune: the same classes with other shots.
     "s38_texture_h264_720p25": ("tune", "h264", "720p", "25", {}, [
         V("cockatoo", 0, 40), CUT, S("mandelbrot", 50), CUT, V("city", 0, 40), CUT, S("life", 50), CUT,
@@ -845,6 +902,13 @@ def shot_chain(g: Graph, shot: dict, extra: tuple, label: str, size: tuple, rate
         if effect == "flash":
             steps.append("lutyuv=y='min(255,val*1.5+90)':u='128+(val-128)*0.4':v='128+(val-128)*0.4'"
                          f":{during}")
+        elif effect == "gain":
+            steps.append(f"lutyuv=y='min(255,val*1.4)':{during}")
+        elif effect == "gamma":
+            steps.append(f"eq=gamma=0.7:{during}")
+        elif effect == "dim":
+            ramp = f"clip((N-{first + extra})/{last - first + 1},0,1)"
+            steps.append(f"format=yuv420p,geq=lum='lum(X,Y)*(1-0.45*{ramp})':cb='cb(X,Y)':cr='cr(X,Y)'")
         elif effect == "title":
             steps.append(f"drawtext=font=Sans:text='THE ROAD WEST':fontsize={h // 9}:fontcolor=white"
                          f":x=(w-tw)/2:y=(h-th)/2:{during}")
@@ -1100,8 +1164,9 @@ def truth_of(name: str, clip: tuple, placed: list, joins: list, length: int) -> 
         if "wfm" in shot["fx"]:
             negatives.append({"type": "whole_frame_motion", "frames": pure, "shot": k})
         for effect, a, b in effects(shot["fx"]):
-            if effect in ("flash", "title"):
-                neg({"flash": "flash", "title": "title_text"}[effect], a, b + 1)  # and the frame after
+            if effect in ("flash", "title", "gain", "gamma", "dim"):
+                kind = {"flash": "flash", "title": "title_text"}.get(effect, "exposure_change")
+                neg(kind, a, b + 1)  # and the frame after
             else:
                 neg(effect.removeprefix("neg:"), a, b)
         motion = shot.get("motion", "")
