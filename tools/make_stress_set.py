@@ -789,6 +789,23 @@ CLIPS = {
     "s60_negatives_h264_540p2997": ("tune", "h264", "540p", "2997", {"cadence": "3_2"}, [
         P("castle", "shake@59", 50), CUT, P("Elephants", "whip@15:4", 35), CUT, V("hello", 20, 35, "title@8-25"),
         CUT, P("citrus", "panR", 30, "title@6-20")]),
+    # Changes of exposure over every kind of shot, made once fresh12 had been
+    # scored: a light switched on, a gamma step and a light dimming.
+    "s61_exposure_h264_720p2997": ("tune", "h264", "720p", "2997", {}, [
+        V("city", 20, 60, "gain@15-35"), CUT, P("castle", "panR", 60, "gamma@20-40"), CUT,
+        V("cockatoo", 200, 60, "dim@10-40"), CUT, V("hello", 40, 60, "gain@20-45"), CUT,
+        P("Aqua", "shake@91", 60, "gamma@15-35"), CUT, V("dog", 3, 35, "gain@12-22")]),
+    "s62_exposure_prores_1080p25": ("tune", "prores", "1080p", "25", {}, [
+        V("diver", 60, 60, "gamma@20-40"), CUT, V("mega", 160, 36, "gain@10-25"), CUT,
+        P("bridge", "zoomin", 60, "dim@15-40"), CUT, V("lego", 60, 60, "gamma@15-35"), CUT,
+        V("vtest", 300, 60, "gain@20-40"), CUT, S("testsrc2", 50, "gamma@15-30"), CUT,
+        V("balle", 150, 60, "dim@10-30")]),
+    # Jump cuts between talking heads of the animated scene, made once
+    # fresh12 had been scored.
+    "s63_jumpheads_h264_720p2398": ("tune", "h264", "720p", "2398", {}, [
+        V("mega", 20, 30), JUMP, V("mega", 62, 30), CUT, V("mega", 104, 20), JUMP, V("mega", 138, 12), CUT,
+        V("mega", 158, 18), JUMP, V("mega", 184, 12), CUT, V("mega", 215, 20), JUMP, V("mega", 250, 16), CUT,
+        V("hello", 70, 40), JUMP, V("hello", 140, 40)]),
 }
 
 FORMATS = {  # codec: (extension, encoder options)

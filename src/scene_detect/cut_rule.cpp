@@ -272,11 +272,12 @@ bool across_a_flash(const FrameScores& s, const DetectorOptions& options)
 }
 
 // Whether the change of frame scores `s` all but goes once the pictures'
-// level and contrast are made standard: the same picture in another
-// exposure. A cut, even between two shots of one set-up, changes the picture's
-// shape: cuts kept 0.29 of their luma change and more (a letterbox's bars,
-// which stay, and film jump cuts through flicker the lowest), sudden steps of
-// exposure 0.16 and less.
+// tones are matched: the same picture in another exposure. A cut, even
+// between two shots of one set-up, changes the picture's shape: cuts kept
+// 0.21 of their luma change and more (a whip pan's blur, film jump cuts
+// through flicker and a letterbox's bars, which stay, the lowest), steps of
+// gain, gamma and light 0.17 and less, but for a gamma step over a slow pan
+// of fine detail, whose motion the whole picture's move cannot take out.
 bool exposure_only(const FrameScores& s, const DetectorOptions& options)
 {
     return s.exposure_left < options.exposure_share * s.luma;

@@ -1,6 +1,7 @@
 #include "scene_detect/motion.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -309,18 +310,57 @@ bool sharper_than_a_blend(double middle, double from, double to, const DetectorO
     return middle > options.max_detail_ratio * 0.5 * (from + to) + ROUNDING;
 }
 
+namespace {
+
+// `from` with each level replaced by the level that the same rank has in
+// `to`: `from` through the one rising tone curve that gives it the tones of
+// `to`. The planes are the same size.
+std::vector<std::uint8_t> tones_matched(const Plane& from, const Plane& to)
+{
+    const auto n = static_cast<std::size_t>(from.width) * static_cast<std::size_t>(from.height);
+    std::array<std::int64_t, 256> have{};
+    std::array<std::int64_t, 256> want{};
+    for (std::size_t i = 0; i < n; ++i) {
+        ++have[from.pixels[i]];
+        ++want[to.pixels[i]];
+    }
+    // Each level goes to the level of `to` holding the middle rank of its
+    // pixels (ranks doubled to stay whole).
+    std::array<std::uint8_t, 256> level{};
+    std::int64_t below = 0;
+    std::int64_t wanted_below = 0;
+    int u = 0;
+    for (int v = 0; v < 256; ++v) {
+        const std::int64_t middle = 2 * below + have[static_cast<std::size_t>(v)];
+        while (u < 255 && 2 * (wanted_below + want[static_cast<std::size_t>(u)]) <= middle) {
+            wanted_below += want[static_cast<std::size_t>(u)];
+            ++u;
+        }
+        level[static_cast<std::size_t>(v)] = static_cast<std::uint8_t>(u);
+        below += have[static_cast<std::size_t>(v)];
+    }
+    std::vector<std::uint8_t> out(n);
+    for (std::size_t i = 0; i < n; ++i) out[i] = level[from.pixels[i]];
+    return out;
+}
+
+}  // namespace
+
 double exposure_left(const Plane& picture, const Plane& reference, int reach)
 {
     if (std::min(tones(picture).deviation, tones(reference).deviation) < MIN_EXPOSURE_CONTRAST) {
         return std::numeric_limits<double>::quiet_NaN();
     }
-    const auto now = standardised(picture);
-    const auto then = standardised(reference);
     // Only the whole picture's change is read; the cells are a side product.
     constexpr int CELL = 4;
-    return shifted_change({picture.width, picture.height, now.data()},
-                          {reference.width, reference.height, then.data()}, reach, CELL)
-        .whole;
+    // Each way round: a level clipped in one picture is one level there, and
+    // only the other picture's tones can be mapped onto it.
+    const auto left = [&](const Plane& to, const Plane& from) {
+        const auto mapped = tones_matched(from, to);
+        return shifted_change(to, {from.width, from.height, mapped.data()}, reach, CELL).whole *
+               STANDARD_CONTRAST / tones(to).deviation;
+    };
+    return std::min(left(picture, reference), left(reference, picture));
 }
 
 bool exposed_otherwise(const Plane&, const Plane& from, const Plane& to,

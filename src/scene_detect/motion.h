@@ -81,12 +81,14 @@ bool sharper_than_a_blend(double middle, double from, double to, const DetectorO
 bool smeared(const Plane& middle, const Plane& from, const Plane& to,
              const DetectorOptions& options);
 
-// What is left of the change from `reference` to `picture` once each one's
-// level and contrast are made standard and a move of the whole picture by up
-// to `reach` pixels is taken out (ShiftedChange::whole): little when the two
-// are one picture in two exposures, much when they differ in shape. NaN when
-// either has a luma deviation under MIN_EXPOSURE_CONTRAST: the standard form
-// of a flat picture (a colour card) is only its noise, and a cut between two
+// What is left of the change from `reference` to `picture` once one is given
+// the other's tones through a rising tone curve (whichever way leaves less:
+// a level clipped in one picture can only be mapped onto) and a move of the
+// whole picture by up to `reach` pixels is taken out (ShiftedChange::whole),
+// at the contrast STANDARD_CONTRAST: little when the two are one picture in
+// two exposures (gain, gamma, clipping), much when they differ in shape. NaN when
+// either has a luma deviation under MIN_EXPOSURE_CONTRAST: the tones of a
+// flat picture (a colour card) are only its noise, and a cut between two
 // flat colours is no change of exposure.
 inline constexpr double MIN_EXPOSURE_CONTRAST = 4.0;
 double exposure_left(const Plane& picture, const Plane& reference, int reach);

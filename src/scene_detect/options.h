@@ -118,8 +118,8 @@ inline constexpr OptionRange DETECTOR_OPTIONS[] = {
      "\"alike\": closer than this share of the candidate's own luma change"},
     {"exposure_share", &DetectorOptions::exposure_share, 0, 1,
      "a cut or a dissolve is a change of exposure (a light switched on or dimming, the "
-     "camera's iris) when its change with each picture's level and contrast made standard is "
-     "under this share of its luma change"},
+     "camera's iris or gamma) when its change with the pictures' tones matched is under this "
+     "share of its luma change"},
     {"max_concentration", &DetectorOptions::max_concentration, 0.25, 1,
      "share of a change in the most changed quarter of the picture above which it is a caption "
      "or a subject moving, unless it is neither (a jump cut)"},

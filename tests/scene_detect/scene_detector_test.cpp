@@ -75,6 +75,18 @@ Look dimmed(const Look& look, double level)
     };
 }
 
+// The look through a gamma curve: above 1 it darkens the mid-tones.
+Look graded(const Look& look, double gamma)
+{
+    const auto curve = [gamma](double c) {
+        return 255 * std::pow(std::clamp(c, 0.0, 255.0) / 255, gamma);
+    };
+    return [=](double x, double y) {
+        const Colour c = look(x, y);
+        return Colour{curve(c[0]), curve(c[1]), curve(c[2])};
+    };
+}
+
 // (1 - w) a + w b, pixel by pixel.
 Look blend(const Look& a, const Look& b, double w)
 {
@@ -622,6 +634,16 @@ TEST(SceneDetector, ANearMissNamesTheVetoThatRuledItOut)
          NearMissKind::flash},
         {"a light switched on over a pan: its exposure steps up in one frame",
          {[](int i) { return dimmed(panning(4, 1, 0)(i), i < 20 ? 0.7 : 1.0); }, 40},
+         20,
+         NearMissKind::exposure},
+        // Grain that changes every frame stays after the whole picture's move
+        // is taken out, as a real shot's motion and noise do.
+        {"the camera's gamma stepping in one frame over a grainy pan",
+         {[](int i) {
+              const Look grainy = blend(panning(4, 0.45, 0.3)(i), boiling(i), 0.15);
+              return graded(grainy, i < 20 ? 1.0 : 1.6);
+          },
+          40},
          20,
          NearMissKind::exposure},
     };

@@ -152,7 +152,7 @@ std::string make_weak_cut_video(const std::filesystem::path& folder)
     run_ffmpeg({"-f", "lavfi", "-i", "smptebars=s=320x180:r=25:d=2", "-f", "lavfi", "-i",
                 "smptebars=s=320x180:r=25:d=2", "-f", "lavfi", "-i", "testsrc2=s=320x180:r=25:d=2",
                 "-filter_complex",
-                "[0]format=yuv444p[a];[1]format=yuv444p,geq=lum='lum(X,Y)+1+mod(X+Y,2)':"
+                "[0]format=yuv444p[a];[1]format=yuv444p,geq=lum='lum(X,Y)+3*mod(floor(Y/20),2)':"
                 "cb='cb(X,Y)':cr='cr(X,Y)'[b];[2]format=yuv444p[c];[a][b][c]concat=n=3:v=1:a=0",
                 "-c:v", "libx264", "-pix_fmt", "yuv420p", path});
     return path;

@@ -79,8 +79,9 @@ std::vector<base::Edit> edits_in_aaf(const std::filesystem::path& file,
                                      std::int64_t samples_per_frame);
 
 // A 6-second clip at 25 fps in `folder`: colour bars, a weak cut to the same
-// bars 1.5 levels brighter on average (found at sensitivity 1, gone a little
-// stricter), and a clear cut to a moving pattern. Returns its path.
+// bars with every other band of rows 3 levels brighter, 1.5 levels on average
+// and no change of exposure (found at sensitivity 1, gone a little stricter),
+// and a clear cut to a moving pattern. Returns its path.
 std::string make_weak_cut_video(const std::filesystem::path& folder);
 
 // The shared read-only reference data (aaf-reference/, eval-dev/).
