@@ -66,7 +66,9 @@ screen recording and in a phone's handheld footage among them, and a whole clip 
 2:2 at 25. fresh12/ was made once fresh11 had been looked at, before the next
 round: every class again, with talking heads from an animated dialogue scene (a new
 source) and changes of exposure (a light switched on, a gamma step, a light
-dimming) as hard negatives.
+dimming) as hard negatives. The tune clips s61-s63 came after fresh12 had been
+scored: changes of exposure over every kind of shot, and jump cuts between the
+talking heads of the animated scene.
 
 Truth, as in eval-dev: 0-based frames in presentation order; `cuts` are the
 first frames of incoming shots; `dissolves` are [s, e], s the first frame not

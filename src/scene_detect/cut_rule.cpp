@@ -271,16 +271,24 @@ bool across_a_flash(const FrameScores& s, const DetectorOptions& options)
     return s.nearest_across < options.flash_similarity * s.luma;
 }
 
-// Whether the change of frame scores `s` all but goes once the pictures'
-// tones are matched: the same picture in another exposure. A cut, even
-// between two shots of one set-up, changes the picture's shape: cuts kept
-// 0.21 of their luma change and more (a whip pan's blur, film jump cuts
-// through flicker and a letterbox's bars, which stay, the lowest), steps of
-// gain, gamma and light 0.17 and less, but for a gamma step over a slow pan
-// of fine detail, whose motion the whole picture's move cannot take out.
-bool exposure_only(const FrameScores& s, const DetectorOptions& options)
+// Whether the change of frame scores `s`, with rule strengths `p`, all but
+// goes once the pictures' tones are matched: the same picture in another
+// exposure. A cut, even between two shots of one set-up, changes the
+// picture's shape: cuts kept 0.21 of their luma change and more (a whip
+// pan's blur, film jump cuts through flicker and a letterbox's bars, which
+// stay, the lowest), steps of gain, gamma and light 0.17 and less. In a
+// moving shot of fine detail the motion stays too (0.32 of a gamma step over
+// a slow pan); there a luma step that stands out is a change of exposure when
+// it leaves at most exposure_moving_ratio times what the shot changes by
+// itself (steps 1.2 times, cuts 1.6 times and more). A cut between two
+// textures that change whole every frame leaves as much as they do, but
+// hardly stands out in luma.
+bool exposure_only(const FrameScores& s, const Strengths& p, const DetectorOptions& options)
 {
-    return s.exposure_left < options.exposure_share * s.luma;
+    return s.exposure_left < options.exposure_share * s.luma ||
+           (s.luma >= options.adaptive_threshold * p.luma_level &&
+            s.exposure_left < options.exposure_moving_share * s.luma &&
+            s.exposure_left < options.exposure_moving_ratio * s.exposure_left_around);
 }
 
 // Whether blocks of the frame before, moved, leave under local_motion_share
@@ -310,7 +318,7 @@ double after_vetoes(Strengths p, const FrameScores& s, const DetectorOptions& op
     if (s.film_compensated < options.motion_veto_share * p.film_level) p.film = 0.0;
     if (s.tones_across < options.flash_similarity * s.histogram) p.tones = p.compensated = 0.0;
     if (s.grid < SOFTENING_LAYOUT_SHARE * s.histogram) p.tones = 0.0;
-    if (across_a_flash(s, options) || exposure_only(s, options)) return 0.0;
+    if (across_a_flash(s, options) || exposure_only(s, p, options)) return 0.0;
     if (moved_blocks_explain(s, options)) p.replaced = 0.0;
     // Replaced patches are no strokes: a caption beside them leaves them be.
     if (local_change(s, options)) return p.replaced;
@@ -335,7 +343,7 @@ std::optional<NearMiss> near_miss(std::int64_t frame, const Strengths& p, double
     NearMissKind why = NearMissKind::tones;
     if (across_a_flash(s, options)) {
         why = NearMissKind::flash;
-    } else if (exposure_only(s, options)) {
+    } else if (exposure_only(s, p, options)) {
         why = NearMissKind::exposure;
     } else if (const auto local = local_change(s, options)) {
         why = *local;
@@ -346,12 +354,13 @@ std::optional<NearMiss> near_miss(std::int64_t frame, const Strengths& p, double
     return NearMiss{frame, frame, before, why};
 }
 
-// Whether vetoes that the scorer may not overrule hold for frame scores `s`:
-// a flash, a change of exposure, moved blocks that explain the change
-// (motion, a camera jolt, whatever else changed), or a caption.
-bool surely_no_cut(const FrameScores& s, const DetectorOptions& options)
+// Whether vetoes that the scorer may not overrule hold for frame scores `s`
+// with rule strengths `p`: a flash, a change of exposure, moved blocks that
+// explain the change (motion, a camera jolt, whatever else changed), or a
+// caption.
+bool surely_no_cut(const FrameScores& s, const Strengths& p, const DetectorOptions& options)
 {
-    return across_a_flash(s, options) || exposure_only(s, options) ||
+    return across_a_flash(s, options) || exposure_only(s, p, options) ||
            moved_blocks_explain(s, options) || local_change(s, options) == NearMissKind::caption;
 }
 
@@ -492,10 +501,20 @@ std::pair<std::int64_t, std::int64_t> CutFinder::measure_vetoes(std::int64_t fra
     s.strokes = static_cast<float>(stroke_ratio(features(frame - 1), features(frame)));
     measure_compensated(frame);
     const FrameFeatures& current = features(frame);
-    s.exposure_left = static_cast<float>(
-        exposure_left({current.width, current.height, current.luma.data()},
-                      {current.width, current.height, features(frame - 1).luma.data()},
-                      current.width / options_.film_reach_divisor));
+    const auto left_between = [&](std::int64_t a, std::int64_t b) {
+        return static_cast<float>(
+            exposure_left({current.width, current.height, features(b).luma.data()},
+                          {current.width, current.height, features(a).luma.data()},
+                          current.width / options_.film_reach_divisor));
+    };
+    s.exposure_left = left_between(frame - 1, frame);
+    // What the shot changes by itself matters only between the two shares.
+    if (s.exposure_left >= options_.exposure_share * s.luma &&
+        s.exposure_left < options_.exposure_moving_share * s.luma && frame >= 2 &&
+        frame + 1 < frames) {
+        s.exposure_left_around =
+            std::min(left_between(frame - 2, frame - 1), left_between(frame, frame + 1));
+    }
     if (film) {
         const auto picture = standardised({current.width, current.height, current.luma.data()});
         const auto before =
@@ -597,7 +616,7 @@ void CutFinder::judge(bool to_end, const CutEvents& events)
         double strength = by_rules;
         // The scorer knows the frames that the rules on the whole picture nearly take.
         if (p.strongest_whole() >= 1.0 / MAX_SENSITIVITY && by_rules < 1.0 &&
-            !surely_no_cut(s, options_)) {
+            !surely_no_cut(s, p, options_)) {
             const CutFeatures features = cut_features(scores_, judged_, around, p, film, options_);
             const double probability = scorer_.probability(features);
             scored_.push_back({judged_, features, probability});

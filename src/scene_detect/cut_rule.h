@@ -19,7 +19,7 @@ namespace raze::scene_detect {
 
 // What the cut rule knows of one frame, measured against the frame before:
 // all that deciding a cut takes, kept for every frame of a pass so that the
-// decision can be taken again at another sensitivity (60 bytes a frame).
+// decision can be taken again at another sensitivity (64 bytes a frame).
 struct FrameScores {
     float content = 0.0f;    // content_score
     float luma = 0.0f;       // luma_score
@@ -52,8 +52,12 @@ struct FrameScores {
     float concentration = 0.0f;
     float strokes = 0.0f;
     // ... exposure_left against the frame before (NaN when either picture is
-    // flat); ...
+    // flat), and, when that lies between exposure_share and
+    // exposure_moving_share of the luma change, the smaller of the same
+    // between the two frames before and between the two from this one on:
+    // what the shot changes by itself; ...
     float exposure_left = std::numeric_limits<float>::quiet_NaN();
+    float exposure_left_around = std::numeric_limits<float>::quiet_NaN();
     // ... the luma change left once blocks of the frame before are moved to
     // fit (compensated_change), also measured for a frame whose luma change
     // is compensated_min_ratio times its neighbours' and for those

@@ -21,6 +21,8 @@ struct DetectorOptions {
     int flash_reach = 4;
     double flash_similarity = 0.5;
     double exposure_share = 0.18;
+    double exposure_moving_share = 0.45;
+    double exposure_moving_ratio = 1.4;
     double max_concentration = 0.75;
     double caption_stroke_ratio = 2.0;
     double local_motion_share = 0.25;
@@ -120,6 +122,12 @@ inline constexpr OptionRange DETECTOR_OPTIONS[] = {
      "a cut or a dissolve is a change of exposure (a light switched on or dimming, the "
      "camera's iris or gamma) when its change with the pictures' tones matched is under this "
      "share of its luma change"},
+    {"exposure_moving_share", &DetectorOptions::exposure_moving_share, 0, 1,
+     "a luma step standing out as the adaptive rule asks is also a change of exposure when "
+     "that change is under this share of its luma change and ..."},
+    {"exposure_moving_ratio", &DetectorOptions::exposure_moving_ratio, 0, 16,
+     "... at most this many times the same change between the frames either side: what a "
+     "moving shot changes by itself"},
     {"max_concentration", &DetectorOptions::max_concentration, 0.25, 1,
      "share of a change in the most changed quarter of the picture above which it is a caption "
      "or a subject moving, unless it is neither (a jump cut)"},

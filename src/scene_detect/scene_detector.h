@@ -21,7 +21,7 @@
 namespace raze::scene_detect {
 
 // What a pass keeps for reviewing its findings without decoding again: the
-// cut rule's scores and strength of every frame (60 bytes a frame, some 6.5 MB
+// cut rule's scores and strength of every frame (64 bytes a frame, some 6.9 MB
 // for an hour at 30 frames a second) and the dissolves as found, which take
 // pictures to find and are kept as they are.
 struct DetectionRecord {
