@@ -68,7 +68,7 @@ round: every class again, with talking heads from an animated dialogue scene (a 
 source) and changes of exposure (a light switched on, a gamma step, a light
 dimming) as hard negatives. The tune clips s61-s63 came after fresh12 had been
 scored: changes of exposure over every kind of shot, and jump cuts between the
-talking heads of the animated scene.
+talking heads of the animated scene, and short dissolves out of and into textures.
 
 Truth, as in eval-dev: 0-based frames in presentation order; `cuts` are the
 first frames of incoming shots; `dissolves` are [s, e], s the first frame not
@@ -808,6 +808,12 @@ CLIPS = {
         V("mega", 20, 30), JUMP, V("mega", 62, 30), CUT, V("mega", 104, 20), JUMP, V("mega", 138, 12), CUT,
         V("mega", 158, 18), JUMP, V("mega", 184, 12), CUT, V("mega", 215, 20), JUMP, V("mega", 250, 16), CUT,
         V("hello", 70, 40), JUMP, V("hello", 140, 40)]),
+    # Short dissolves out of and into textures that change whole every frame.
+    "s64_texturedis_h264_720p25": ("tune", "h264", "720p", "25", {}, [
+        S("snow", 40), DIS(10, TEXTURE), V("diver", 20, 45), CUT, S("snow", 40), DIS(8, TEXTURE),
+        P("bridge", "panL", 45), CUT, S("cellauto_big", 40), DIS(12, TEXTURE), V("lego", 70, 45), CUT,
+        S("life", 40), DIS(10, TEXTURE), V("balle", 60, 45), DIS(10, TEXTURE), S("snow", 40), CUT,
+        V("vtest", 420, 40), DIS(8, TEXTURE), S("mandelbrot_fast", 40)]),
 }
 
 FORMATS = {  # codec: (extension, encoder options)
