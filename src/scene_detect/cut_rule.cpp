@@ -277,16 +277,16 @@ bool across_a_flash(const FrameScores& s, const DetectorOptions& options)
 // picture's shape: cuts kept 0.21 of their luma change and more (a whip
 // pan's blur, film jump cuts through flicker and a letterbox's bars, which
 // stay, the lowest), steps of gain, gamma and light 0.17 and less. In a
-// moving shot of fine detail the motion stays too (0.32 of a gamma step over
-// a slow pan); there a luma step that stands out is a change of exposure when
-// it leaves at most exposure_moving_ratio times what the shot changes by
-// itself (steps 1.2 times, cuts 1.6 times and more). A cut between two
-// textures that change whole every frame leaves as much as they do, but
-// hardly stands out in luma.
+// moving shot the motion stays too (0.32 to 0.41 of a gamma step over a slow
+// pan of fine detail or over footage); there a luma step that stands out as
+// the content rule asks is a change of exposure when it leaves at most
+// exposure_moving_ratio times what the shot changes by itself (steps 1.2
+// times, cuts 1.6 times and more). A cut between two textures that change
+// whole every frame leaves as much as they do, but hardly stands out in luma.
 bool exposure_only(const FrameScores& s, const Strengths& p, const DetectorOptions& options)
 {
     return s.exposure_left < options.exposure_share * s.luma ||
-           (s.luma >= options.adaptive_threshold * p.luma_level &&
+           (s.luma >= options.content_min_ratio * p.luma_level &&
             s.exposure_left < options.exposure_moving_share * s.luma &&
             s.exposure_left < options.exposure_moving_ratio * s.exposure_left_around);
 }
@@ -508,12 +508,25 @@ std::pair<std::int64_t, std::int64_t> CutFinder::measure_vetoes(std::int64_t fra
                           current.width / options_.film_reach_divisor));
     };
     s.exposure_left = left_between(frame - 1, frame);
-    // What the shot changes by itself matters only between the two shares.
+    // What the shot changes by itself matters only between the two shares. It
+    // is measured at the nearest frames that change: a cadence's repeats
+    // change nothing.
+    const auto changes = [&](std::int64_t i) {
+        return scores_[static_cast<std::size_t>(i)].luma >= options_.repeat_level;
+    };
+    std::int64_t last_before = frame - 1;
+    while (last_before > frame - 1 - MAX_REPEAT_RUN && last_before >= 1 && !changes(last_before)) {
+        --last_before;
+    }
+    std::int64_t first_after = frame + 1;
+    while (first_after < std::min(frames, frame + 1 + MAX_REPEAT_RUN) && !changes(first_after)) {
+        ++first_after;
+    }
     if (s.exposure_left >= options_.exposure_share * s.luma &&
-        s.exposure_left < options_.exposure_moving_share * s.luma && frame >= 2 &&
-        frame + 1 < frames) {
-        s.exposure_left_around =
-            std::min(left_between(frame - 2, frame - 1), left_between(frame, frame + 1));
+        s.exposure_left < options_.exposure_moving_share * s.luma && last_before >= 1 &&
+        changes(last_before) && first_after < frames && changes(first_after)) {
+        s.exposure_left_around = std::min(left_between(last_before - 1, last_before),
+                                          left_between(first_after - 1, first_after));
     }
     if (film) {
         const auto picture = standardised({current.width, current.height, current.luma.data()});

@@ -53,9 +53,9 @@ struct FrameScores {
     float strokes = 0.0f;
     // ... exposure_left against the frame before (NaN when either picture is
     // flat), and, when that lies between exposure_share and
-    // exposure_moving_share of the luma change, the smaller of the same
-    // between the two frames before and between the two from this one on:
-    // what the shot changes by itself; ...
+    // exposure_moving_share of the luma change, the smaller of the same at
+    // the nearest frame before and after this one that change (against the
+    // frame before each): what the shot changes by itself; ...
     float exposure_left = std::numeric_limits<float>::quiet_NaN();
     float exposure_left_around = std::numeric_limits<float>::quiet_NaN();
     // ... the luma change left once blocks of the frame before are moved to

@@ -123,7 +123,7 @@ inline constexpr OptionRange DETECTOR_OPTIONS[] = {
      "camera's iris or gamma) when its change with the pictures' tones matched is under this "
      "share of its luma change"},
     {"exposure_moving_share", &DetectorOptions::exposure_moving_share, 0, 1,
-     "a luma step standing out as the adaptive rule asks is also a change of exposure when "
+     "a luma step standing out as the content rule asks is also a change of exposure when "
      "that change is under this share of its luma change and ..."},
     {"exposure_moving_ratio", &DetectorOptions::exposure_moving_ratio, 0, 16,
      "... at most this many times the same change between the frames either side: what a "

@@ -646,6 +646,16 @@ TEST(SceneDetector, ANearMissNamesTheVetoThatRuledItOut)
           40},
          20,
          NearMissKind::exposure},
+        // Every other frame repeats the one before: the shot's own change is
+        // measured at the frames that change.
+        {"the camera's gamma stepping over a grainy pan carried in 2:2",
+         {[](int i) {
+              const Look grainy = blend(panning(4, 0.9, 0.6)(i / 2), boiling(i / 2), 0.15);
+              return graded(grainy, i < 20 ? 1.0 : 1.6);
+          },
+          40},
+         20,
+         NearMissKind::exposure},
     };
     for (const VetoRow& row : rows) {
         const Detection found = detect(row.clip);
