@@ -312,35 +312,91 @@ bool sharper_than_a_blend(double middle, double from, double to, const DetectorO
 
 namespace {
 
-// `from` with each level replaced by the level that the same rank has in
-// `to`: `from` through the one rising tone curve that gives it the tones of
-// `to`. The planes are the same size.
-std::vector<std::uint8_t> tones_matched(const Plane& from, const Plane& to)
+// Gammas tried for a change of exposure, from 1 / MAX_GAMMA to MAX_GAMMA.
+constexpr double MAX_GAMMA = 3.0;
+constexpr int GAMMA_STEPS = 24;
+
+using LevelCounts = std::array<std::int64_t, 256>;
+using LevelMap = std::array<std::uint8_t, 256>;
+
+LevelCounts level_counts(const Plane& plane)
 {
-    const auto n = static_cast<std::size_t>(from.width) * static_cast<std::size_t>(from.height);
-    std::array<std::int64_t, 256> have{};
-    std::array<std::int64_t, 256> want{};
-    for (std::size_t i = 0; i < n; ++i) {
-        ++have[from.pixels[i]];
-        ++want[to.pixels[i]];
-    }
-    // Each level goes to the level of `to` holding the middle rank of its
-    // pixels (ranks doubled to stay whole).
-    std::array<std::uint8_t, 256> level{};
+    const auto n = static_cast<std::size_t>(plane.width) * static_cast<std::size_t>(plane.height);
+    LevelCounts counts{};
+    for (std::size_t i = 0; i < n; ++i) ++counts[plane.pixels[i]];
+    return counts;
+}
+
+// Each level of a picture whose levels are counted in `have` mapped to the
+// level that holds the middle rank of its pixels in one counted in `want`
+// (ranks doubled to stay whole): the one rising curve that gives the first
+// the tones of the second.
+LevelMap rank_matched(const LevelCounts& have, const LevelCounts& want)
+{
+    LevelMap level{};
     std::int64_t below = 0;
     std::int64_t wanted_below = 0;
-    int u = 0;
-    for (int v = 0; v < 256; ++v) {
-        const std::int64_t middle = 2 * below + have[static_cast<std::size_t>(v)];
-        while (u < 255 && 2 * (wanted_below + want[static_cast<std::size_t>(u)]) <= middle) {
-            wanted_below += want[static_cast<std::size_t>(u)];
-            ++u;
-        }
-        level[static_cast<std::size_t>(v)] = static_cast<std::uint8_t>(u);
-        below += have[static_cast<std::size_t>(v)];
+    std::size_t u = 0;
+    for (std::size_t v = 0; v < 256; ++v) {
+        const std::int64_t middle = 2 * below + have[v];
+        while (u < 255 && 2 * (wanted_below + want[u]) <= middle) wanted_below += want[u++];
+        level[v] = static_cast<std::uint8_t>(u);
+        below += have[v];
     }
+    return level;
+}
+
+// The curve of gain, offset and gamma closest to `matched` over the levels
+// counted in `have`. The light, the iris and the camera's gamma give such a
+// smooth curve; a picture of a few flat colours whose levels moved each their
+// own way (bars recoloured) matches tone for tone but fits none. Levels
+// matched to black or white are clipped and fit any curve that reaches them.
+LevelMap exposure_curve(const LevelCounts& have, const LevelMap& matched)
+{
+    LevelMap best{};
+    double least = std::numeric_limits<double>::infinity();
+    for (int step = 0; step <= GAMMA_STEPS; ++step) {
+        const double gamma = std::pow(MAX_GAMMA, 2.0 * step / GAMMA_STEPS - 1.0);
+        std::array<double, 256> x{};
+        // Weighted least squares of the matched level on x = level^gamma.
+        double weights = 0.0, xs = 0.0, ys = 0.0, xxs = 0.0, xys = 0.0;
+        for (std::size_t v = 0; v < 256; ++v) {
+            x[v] = 255.0 * std::pow(static_cast<double>(v) / 255.0, gamma);
+            const auto w = static_cast<double>(have[v]);
+            if (w == 0.0 || matched[v] == 0 || matched[v] == 255) continue;
+            weights += w;
+            xs += w * x[v];
+            ys += w * matched[v];
+            xxs += w * x[v] * x[v];
+            xys += w * x[v] * matched[v];
+        }
+        const double spread = weights * xxs - xs * xs;
+        const double gain = spread > 0.0 ? (weights * xys - xs * ys) / spread : 1.0;
+        const double offset = weights > 0.0 ? (ys - gain * xs) / weights : 0.0;
+        LevelMap curve{};
+        double miss = 0.0;
+        for (std::size_t v = 0; v < 256; ++v) {
+            curve[v] =
+                static_cast<std::uint8_t>(std::clamp(std::lround(offset + gain * x[v]), 0L, 255L));
+            miss += static_cast<double>(have[v]) * std::abs(curve[v] - matched[v]);
+        }
+        if (miss < least) {
+            least = miss;
+            best = curve;
+        }
+    }
+    return best;
+}
+
+// `from` given the tones of `to` through the curve of exposure that fits
+// them best. The planes are the same size.
+std::vector<std::uint8_t> tones_matched(const Plane& from, const Plane& to)
+{
+    const LevelCounts have = level_counts(from);
+    const LevelMap curve = exposure_curve(have, rank_matched(have, level_counts(to)));
+    const auto n = static_cast<std::size_t>(from.width) * static_cast<std::size_t>(from.height);
     std::vector<std::uint8_t> out(n);
-    for (std::size_t i = 0; i < n; ++i) out[i] = level[from.pixels[i]];
+    for (std::size_t i = 0; i < n; ++i) out[i] = curve[from.pixels[i]];
     return out;
 }
 

@@ -82,11 +82,12 @@ bool smeared(const Plane& middle, const Plane& from, const Plane& to,
              const DetectorOptions& options);
 
 // What is left of the change from `reference` to `picture` once one is given
-// the other's tones through a rising tone curve (whichever way leaves less:
-// a level clipped in one picture can only be mapped onto) and a move of the
-// whole picture by up to `reach` pixels is taken out (ShiftedChange::whole),
-// at the contrast STANDARD_CONTRAST: little when the two are one picture in
-// two exposures (gain, gamma, clipping), much when they differ in shape. NaN when
+// the other's tones through a curve of gain, offset and gamma fitted to them
+// (whichever way leaves less: a level clipped in one picture can only be
+// mapped onto) and a move of the whole picture by up to `reach` pixels is
+// taken out (ShiftedChange::whole), at the contrast STANDARD_CONTRAST: little
+// when the two are one picture in two exposures (gain, gamma, clipping), much
+// when they differ in shape or their levels moved each its own way. NaN when
 // either has a luma deviation under MIN_EXPOSURE_CONTRAST: the tones of a
 // flat picture (a colour card) are only its noise, and a cut between two
 // flat colours is no change of exposure.

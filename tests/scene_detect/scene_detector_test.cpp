@@ -155,6 +155,19 @@ Look grainy_film_jump(int frame, int from)
     return filmed(grained, real);
 }
 
+// Grey bars moved `dx` pixels; `regraded` gives them other greys in the same
+// order, each moved its own way, as recolouring bars of a test pattern does.
+Look bars(double dx, bool regraded)
+{
+    return [=](double x, double) {
+        constexpr std::array<double, 6> GREYS = {40, 80, 120, 160, 200, 240};
+        constexpr std::array<double, 6> REGRADED = {50, 60, 140, 150, 225, 235};
+        const auto bar = static_cast<std::size_t>(std::floor((x + dx) / 20.0)) % GREYS.size();
+        const double level = regraded ? REGRADED[bar] : GREYS[bar];
+        return Colour{level, level, level};
+    };
+}
+
 // Fresh black and white noise in every frame (snow, a cellular automaton):
 // the whole frame changes, its statistics do not.
 Look snow(int frame)
@@ -559,6 +572,11 @@ TEST(SceneDetector, SyntheticSequences)
         {"a caption appearing and leaving over a still shot",
          {[](int i) { return i < 40 ? captioned(scene(2), i, 20) : scene(2); }, 60},
          scenes({{0, 60}})},
+        // Matched tone for tone, the bars' levels meet: no curve of the light
+        // moves them so.
+        {"a cut from moving grey bars to the same bars in other greys",
+         {[](int i) { return bars(120 + 2 * i, i >= 30); }, 60},
+         scenes({{0, 30}, {30, 60}})},
         {"a cut between two patterns whose whole frame changes every frame",
          {[](int i) { return i < 30 ? snow(i) : boiling(i); }, 60},
          scenes({{0, 30}, {30, 60}})},
