@@ -274,19 +274,21 @@ bool across_a_flash(const FrameScores& s, const DetectorOptions& options)
 // Whether the change of frame scores `s`, with rule strengths `p`, all but
 // goes once the pictures' tones are matched: the same picture in another
 // exposure. A cut, even between two shots of one set-up, changes the
-// picture's shape: cuts kept 0.21 of their luma change and more (a whip
-// pan's blur, film jump cuts through flicker and a letterbox's bars, which
+// picture's shape: cuts kept 0.22 of their luma change and more (film jump
+// cuts through flicker, a whip pan's blur and a letterbox's bars, which
 // stay, the lowest), steps of gain, gamma and light 0.17 and less. In a
 // moving shot the motion stays too (0.32 to 0.41 of a gamma step over a slow
-// pan of fine detail or over footage); there a luma step that stands out as
-// the content rule asks is a change of exposure when it leaves at most
-// exposure_moving_ratio times what the shot changes by itself (steps 1.2
-// times, cuts 1.6 times and more). A cut between two textures that change
-// whole every frame leaves as much as they do, but hardly stands out in luma.
+// pan of fine detail or over footage); there a luma step that stands out
+// exposure_step_ratio times from the neighbours' change (steps 2.1 to 5.6
+// times) is a change of exposure when it leaves at most exposure_moving_ratio
+// times what the shot changes by itself (steps 1.2 times). Cuts leave 1.7
+// times and more, but for a film jump cut through flicker (1.1 times) that
+// stands out only 1.5 times; and a cut between two textures that change whole
+// every frame leaves as much as they do, but hardly stands out in luma.
 bool exposure_only(const FrameScores& s, const Strengths& p, const DetectorOptions& options)
 {
     return s.exposure_left < options.exposure_share * s.luma ||
-           (s.luma >= options.content_min_ratio * p.luma_level &&
+           (s.luma >= options.exposure_step_ratio * p.luma_level &&
             s.exposure_left < options.exposure_moving_share * s.luma &&
             s.exposure_left < options.exposure_moving_ratio * s.exposure_left_around);
 }

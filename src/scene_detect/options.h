@@ -22,6 +22,7 @@ struct DetectorOptions {
     double flash_similarity = 0.5;
     double exposure_share = 0.18;
     double exposure_moving_share = 0.45;
+    double exposure_step_ratio = 2.0;
     double exposure_moving_ratio = 1.4;
     double max_concentration = 0.75;
     double caption_stroke_ratio = 2.0;
@@ -123,11 +124,14 @@ inline constexpr OptionRange DETECTOR_OPTIONS[] = {
      "camera's iris or gamma) when its change with the pictures' tones matched is under this "
      "share of its luma change"},
     {"exposure_moving_share", &DetectorOptions::exposure_moving_share, 0, 1,
-     "a luma step standing out as the content rule asks is also a change of exposure when "
-     "that change is under this share of its luma change and ..."},
+     "a luma step standing out exposure_step_ratio times from its neighbours' is also a change "
+     "of exposure when that change is under this share of its luma change and ..."},
     {"exposure_moving_ratio", &DetectorOptions::exposure_moving_ratio, 0, 16,
      "... at most this many times the same change between the frames either side: what a "
      "moving shot changes by itself"},
+    {"exposure_step_ratio", &DetectorOptions::exposure_step_ratio, 1, 255,
+     "how many times a luma step must stand out from its neighbours' luma change for the test "
+     "of exposure in a moving shot"},
     {"max_concentration", &DetectorOptions::max_concentration, 0.25, 1,
      "share of a change in the most changed quarter of the picture above which it is a caption "
      "or a subject moving, unless it is neither (a jump cut)"},
