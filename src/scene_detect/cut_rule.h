@@ -150,12 +150,14 @@ public:
     // demands, the stronger rule), so that at sensitivity s it is a cut when
     // its strength is at least 1 / s. 0 when a veto rules it out: a frame
     // shortly before it looks like one shortly after it (the picture was only
-    // interrupted: a flash, lightning); the change all but goes once each
-    // picture's level and contrast are made standard (exposure_share: the
-    // camera's exposure or the light changed, not the picture); the change
-    // is concentrated in a quarter of the picture and there adds or takes
-    // away strokes of fine detail (a caption, a logo appearing), or moved
-    // blocks explain it (a subject moving fast); a subject found elsewhere in
+    // interrupted: a flash, lightning); the change all but goes once one
+    // picture is given the other's tones through a curve of gain, offset and
+    // gamma, or in a moving shot leaves little more than the shot changes by
+    // itself (exposure_share, exposure_moving_share: the camera's exposure or
+    // the light changed, not the picture); the change is concentrated in a
+    // quarter of the picture and there adds or takes away strokes of fine
+    // detail (a caption, a logo appearing), or moved blocks explain it (a
+    // subject moving fast); a subject found elsewhere in
     // another pose within one set-up, a jump cut, is neither; nor are
     // replaced patches, which the caption veto leaves to their rule (unless
     // moved blocks explain the change). On the tones alone, or beside fast
