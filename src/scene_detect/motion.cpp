@@ -318,6 +318,25 @@ constexpr int GAMMA_STEPS = 24;
 
 using LevelCounts = std::array<std::int64_t, 256>;
 using LevelMap = std::array<std::uint8_t, 256>;
+using GammaCurves = std::array<std::array<double, 256>, GAMMA_STEPS + 1>;
+
+// 255 (level / 255)^gamma for every level and every gamma tried: the same
+// for every picture, so worked out once.
+const GammaCurves& gamma_curves()
+{
+    static const GammaCurves curves = [] {
+        GammaCurves made{};
+        for (int step = 0; step <= GAMMA_STEPS; ++step) {
+            const double gamma = std::pow(MAX_GAMMA, 2.0 * step / GAMMA_STEPS - 1.0);
+            for (std::size_t v = 0; v < 256; ++v) {
+                made[static_cast<std::size_t>(step)][v] =
+                    255.0 * std::pow(static_cast<double>(v) / 255.0, gamma);
+            }
+        }
+        return made;
+    }();
+    return curves;
+}
 
 LevelCounts level_counts(const Plane& plane)
 {
@@ -355,13 +374,10 @@ LevelMap exposure_curve(const LevelCounts& have, const LevelMap& matched)
 {
     LevelMap best{};
     double least = std::numeric_limits<double>::infinity();
-    for (int step = 0; step <= GAMMA_STEPS; ++step) {
-        const double gamma = std::pow(MAX_GAMMA, 2.0 * step / GAMMA_STEPS - 1.0);
-        std::array<double, 256> x{};
+    for (const auto& x : gamma_curves()) {
         // Weighted least squares of the matched level on x = level^gamma.
         double weights = 0.0, xs = 0.0, ys = 0.0, xxs = 0.0, xys = 0.0;
         for (std::size_t v = 0; v < 256; ++v) {
-            x[v] = 255.0 * std::pow(static_cast<double>(v) / 255.0, gamma);
             const auto w = static_cast<double>(have[v]);
             if (w == 0.0 || matched[v] == 0 || matched[v] == 255) continue;
             weights += w;
