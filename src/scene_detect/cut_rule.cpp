@@ -475,11 +475,12 @@ std::pair<std::int64_t, std::int64_t> CutFinder::measure_vetoes(std::int64_t fra
     // How many frames that change lie in [first, last): the luma test's reach
     // counts those, so that a flash in film carried in a cadence, its frames
     // repeated, reaches as far in the film's own frames as elsewhere.
+    const auto changes = [&](std::int64_t i) {
+        return scores_[static_cast<std::size_t>(i)].luma >= options_.repeat_level;
+    };
     const auto changing = [&](std::int64_t first, std::int64_t last) {
         std::int64_t count = 0;
-        for (std::int64_t k = first; k < last; ++k) {
-            count += scores_[static_cast<std::size_t>(k)].luma >= options_.repeat_level;
-        }
+        for (std::int64_t k = first; k < last; ++k) count += changes(k);
         return count;
     };
     // Pairs across the frame: tones within MAX_CUT_REACH, luma within
@@ -513,9 +514,6 @@ std::pair<std::int64_t, std::int64_t> CutFinder::measure_vetoes(std::int64_t fra
     // What the shot changes by itself matters only between the two shares. It
     // is measured at the nearest frames that change: a cadence's repeats
     // change nothing.
-    const auto changes = [&](std::int64_t i) {
-        return scores_[static_cast<std::size_t>(i)].luma >= options_.repeat_level;
-    };
     std::int64_t last_before = frame - 1;
     while (last_before > frame - 1 - MAX_REPEAT_RUN && last_before >= 1 && !changes(last_before)) {
         --last_before;

@@ -404,12 +404,13 @@ LevelMap exposure_curve(const LevelCounts& have, const LevelMap& matched)
     return best;
 }
 
-// `from` given the tones of `to` through the curve of exposure that fits
-// them best. The planes are the same size.
-std::vector<std::uint8_t> tones_matched(const Plane& from, const Plane& to)
+// `from`, whose levels are counted in `have`, given the tones of a picture
+// of the same size whose levels are counted in `want` through the curve of
+// exposure that fits them best.
+std::vector<std::uint8_t> tones_matched(const Plane& from, const LevelCounts& have,
+                                        const LevelCounts& want)
 {
-    const LevelCounts have = level_counts(from);
-    const LevelMap curve = exposure_curve(have, rank_matched(have, level_counts(to)));
+    const LevelMap curve = exposure_curve(have, rank_matched(have, want));
     const auto n = static_cast<std::size_t>(from.width) * static_cast<std::size_t>(from.height);
     std::vector<std::uint8_t> out(n);
     for (std::size_t i = 0; i < n; ++i) out[i] = curve[from.pixels[i]];
@@ -420,19 +421,29 @@ std::vector<std::uint8_t> tones_matched(const Plane& from, const Plane& to)
 
 double exposure_left(const Plane& picture, const Plane& reference, int reach)
 {
-    if (std::min(tones(picture).deviation, tones(reference).deviation) < MIN_EXPOSURE_CONTRAST) {
+    // Each picture's levels and contrast, counted once for both ways round.
+    struct Counted {
+        const Plane& plane;
+        LevelCounts levels;
+        double contrast;
+    };
+    const Counted now{picture, level_counts(picture), tones(picture).deviation};
+    const Counted then{reference, level_counts(reference), tones(reference).deviation};
+    if (std::min(now.contrast, then.contrast) < MIN_EXPOSURE_CONTRAST) {
         return std::numeric_limits<double>::quiet_NaN();
     }
     // Only the whole picture's change is read; the cells are a side product.
     constexpr int CELL = 4;
     // Each way round: a level clipped in one picture is one level there, and
     // only the other picture's tones can be mapped onto it.
-    const auto left = [&](const Plane& to, const Plane& from) {
-        const auto mapped = tones_matched(from, to);
-        return shifted_change(to, {from.width, from.height, mapped.data()}, reach, CELL).whole *
-               STANDARD_CONTRAST / tones(to).deviation;
+    const auto left = [&](const Counted& to, const Counted& from) {
+        const auto mapped = tones_matched(from.plane, from.levels, to.levels);
+        return shifted_change(to.plane, {from.plane.width, from.plane.height, mapped.data()}, reach,
+                              CELL)
+                   .whole *
+               STANDARD_CONTRAST / to.contrast;
     };
-    return std::min(left(picture, reference), left(reference, picture));
+    return std::min(left(now, then), left(then, now));
 }
 
 bool exposed_otherwise(const Plane&, const Plane& from, const Plane& to,
