@@ -18,6 +18,7 @@ a NAME.json of ground truth in the eval-dev format:
     build/tools/score_cuts OUT_FOLDER/fresh10
     build/tools/score_cuts OUT_FOLDER/fresh11
     build/tools/score_cuts OUT_FOLDER/fresh12
+    build/tools/score_cuts OUT_FOLDER/fresh13
 
 Footage and photographs come from the Debian packages that eval-dev names. They
 are fetched with `apt-get download` into OUT_FOLDER/sources and unpacked there
@@ -69,6 +70,9 @@ source) and changes of exposure (a light switched on, a gamma step, a light
 dimming) as hard negatives. The tune clips s61-s63 came after fresh12 had been
 scored: changes of exposure over every kind of shot, and jump cuts between the
 talking heads of the animated scene, and short dissolves out of and into textures.
+fresh13/ was made once the tune clips s61-s64 had been looked at, before the next
+round: every class again, with a locked-off classroom where only a ball and the
+edge of a person move (a new source) among the jump cuts.
 
 Truth, as in eval-dev: 0-based frames in presentation order; `cuts` are the
 first frames of incoming shots; `dissolves` are [s, e], s the first frame not
@@ -131,6 +135,8 @@ SOURCES = {  # name: (Debian package, path in the package)
             "usr/share/forensics-samples/original-files/movie1/VID_20191220_170832.mp4"),
     # A screen recording: a terminal, a title and a talking head in a corner.
     "hello": ("forensics-samples-files", "usr/share/forensics-samples/original-files/movie2/movie-hello.mp4"),
+    # A locked-off classroom in slow motion: a ball thrown and bouncing, a person at the edge.
+    "balle1": ("python3-mecavideo", "usr/share/pymecavideo/data/video/balle1-vp9.avi"),
     # An animated dialogue scene: talking heads in four shots, frames 0-1 black.
     "mega": ("opencv-doc", "usr/share/doc/opencv-doc/examples/data/Megamind.avi"),
     # 1906 film, 15 frames per second; frames 78-83 are a burnt-out flash.
@@ -224,7 +230,7 @@ SHORT = "dissolve_short_moving"
 W = "wfm"
 
 PARTS = ("tune", "holdout", "fresh", "fresh2", "fresh3", "fresh4", "fresh5", "fresh6", "fresh7", "fresh8",
-         "fresh9", "fresh10", "fresh11", "fresh12")
+         "fresh9", "fresh10", "fresh11", "fresh12", "fresh13")
 
 # name: (part, codec, size, rate, options, shots and joins). Options: tc (start
 # timecode), bitc (burnt-in timecode box), head/tail (fade from/to black, frames),
@@ -663,6 +669,49 @@ CLIPS = {
     "v12_pulldown41_h264_1080p2997": ("fresh12", "h264", "1080p", "2997", {"cadence": "4_1"}, [
         V("city", 130, 48), DIS(18), P("bee", "panR", 50), CUT, V("mega", 100, 24), JUMP, V("mega", 132, 18), CUT,
         V("diver", 40, 45), JUMP, V("diver", 140, 40), CUT, V("dog", 0, 30)]),
+    # Fresh13: every class again, made once the tune clips s61-s64 had been
+    # looked at: jump cuts in a locked-off classroom among them.
+    "w01_jump_h264_720p25": ("fresh13", "h264", "720p", "25", {}, [
+        V("mega", 6, 36), JUMP, V("mega", 58, 36), CUT, V("balle1", 5, 40), JUMP, V("balle1", 110, 40), CUT,
+        V("hello", 10, 40), JUMP, V("hello", 95, 40), CUT, V("mega", 156, 16), JUMP, V("mega", 180, 16)]),
+    "w02_texture_dnxhd_1080p25": ("fresh13", "dnxhd", "1080p", "25", {}, [
+        S("life", 40), CUT, S("mandelbrot_fast", 40), CUT, V("balle1", 200, 40), CUT, S("cellauto30", 45), CUT,
+        P("GreenMeadow", "zoomin", 40), CUT, S("gradients", 45), DIS(10, TEXTURE), V("diver", 300, 40), CUT,
+        S("sierpinski", 40)]),
+    "w03_longdis_h264_1080p2398": ("fresh13", "h264", "1080p", "2398", {}, [
+        P("castle", "panR", 120), DIS(66, MOVING), V("cockatoo", 20, 150), DIS(52, MOVING),
+        P("RainDrops", "zoomout", 120), CUT, V("lego", 60, 40)]),
+    "w04_squeeze_prores_1080p25": ("fresh13", "prores", "1080p", "25", {}, [
+        V("diver", 10, 40), CUT, P("TwoWings", "panL", 42), DIS(32, HANDLES), V("vtest", 50, 42), CUT,
+        V("mega", 210, 40), CUT, P("citrus", "zoomout", 40), DIS(26, HANDLES), V("balle", 200, 40), CUT,
+        V("city", 20, 40)]),
+    "w05_whip_h264_720p2398": ("fresh13", "h264", "720p", "2398", {}, [
+        P("Garden", "whip@15:7", 50), CUT, V("balle1", 60, 40), CUT, P("bridge", "whip@20:5", 50, "flash@38:2"),
+        CUT, V("vtest", 150, 40), CUT, P("LadyBird", "whip@18:6", 48)]),
+    "w06_dismove_dnxhd_1080p2997": ("fresh13", "dnxhd", "1080p", "2997", {}, [
+        V("diver", 40, 120), DIS(56, MOVING), P("Storm", "panR", 130), DIS(48, MOVING), V("balle", 10, 120),
+        DIS(64, MOVING), P("Wood", "zoomin", 120)]),
+    "w07_jumpcap_prores_720p2997": ("fresh13", "prores", "720p", "2997", {}, [
+        V("balle1", 10, 40, "title@8-28"), JUMP, V("balle1", 120, 40), CUT, V("mega", 105, 20, "title@4-16"), JUMP,
+        V("mega", 128, 22), CUT, P("Dune", "still", 40, "title@10-30"), CUT, V("diver", 200, 40, "title@6-24"),
+        JUMP, V("diver", 290, 40)]),
+    "w08_filmjump_dnxhd_720p25": ("fresh13", "dnxhd", "720p", "25", {}, [
+        Film(45, 50), JUMP, Film(100, 50), CUT, P("Aqua", "panR", 40), CUT, Film(160, 50, "3_2"), JUMP,
+        Film(215, 45, "3_2")]),
+    "w09_handheld_h264_1080p2997": ("fresh13", "h264", "1080p", "2997", {}, [
+        P("FreshFlower", "shake@85", 55), CUT, P("Elephants", "shake@86", 55), CUT, V("balle1", 150, 40), CUT,
+        P("chameleon", "shake@87", 50), DIS(14, HANDHELD), P("Blinds", "shake@88", 55), CUT, V("lego", 100, 40)]),
+    "w10_plainexpo_prores_720p25": ("fresh13", "prores", "720p", "25", {"head": 12, "tail": 16}, [
+        V("cockatoo", 150, 50, "gamma@10-30"), DIS(22), P("Garden", "zoomin", 50), CUT,
+        V("vtest", 600, 55, "dim@15-40"), DIP(10), V("mega", 158, 36, "gain@10-24"), CUT,
+        P("YellowFlower", "still", 45), DIS(18), V("diver", 100, 50)]),
+    "w11_motionexpo_h264_720p2997": ("fresh13", "h264", "720p", "2997", {}, [
+        P("Wood", "fastzoom", 40), CUT, V("cockatoo", 90, 40, "neg:fast_motion@0-20"), CUT, P("bee", "rush@22", 50),
+        CUT, V("diver", 150, 60, "gain@20-40"), CUT, P("TwoWings", "zoomout", 60, "dim@10-40"), CUT,
+        V("hello", 150, 60, "gamma@20-40"), CUT, V("balle1", 230, 50, "gain@15-35")]),
+    "w12_pulldown32_prores_540p2997": ("fresh13", "prores", "540p", "2997", {"cadence": "3_2"}, [
+        V("balle1", 20, 48), JUMP, V("balle1", 140, 40), CUT, V("mega", 210, 48), JUMP, V("mega", 240, 24),
+        DIS(16), P("Storm", "zoomin", 50), CUT, V("lego", 20, 48), CUT, V("city", 140, 40)]),
     # Tune: the same classes with other shots.
     "s38_texture_h264_720p25": ("tune", "h264", "720p", "25", {}, [
         V("cockatoo", 0, 40), CUT, S("mandelbrot", 50), CUT, V("city", 0, 40), CUT, S("life", 50), CUT,
