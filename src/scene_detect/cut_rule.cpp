@@ -162,6 +162,26 @@ double neighbour_level(std::span<const FrameScores> scores, const Neighbours& ne
     return std::max(neighbour_mean(scores, neighbours, score), options.adaptive_floor);
 }
 
+// The nearest frames before and after `frame` that change (luma at least
+// repeat_level), past at most MAX_REPEAT_RUN repeats of a cadence; -1 for a
+// side without one.
+std::pair<std::int64_t, std::int64_t> nearest_changes(std::span<const FrameScores> scores,
+                                                      std::int64_t frame,
+                                                      const DetectorOptions& options)
+{
+    const auto frames = static_cast<std::int64_t>(scores.size());
+    const auto changes = [&](std::int64_t i) {
+        return i >= 1 && i < frames &&
+               scores[static_cast<std::size_t>(i)].luma >= options.repeat_level;
+    };
+    std::pair<std::int64_t, std::int64_t> found{-1, -1};
+    for (std::int64_t step = 1; step <= MAX_REPEAT_RUN + 1; ++step) {
+        if (found.first < 0 && changes(frame - step)) found.first = frame - step;
+        if (found.second < 0 && changes(frame + step)) found.second = frame + step;
+    }
+    return found;
+}
+
 // How many times `value` holds `need`; a need of 0 is always met.
 double share(double value, double need)
 {
@@ -291,6 +311,21 @@ bool exposure_only(const FrameScores& s, const Strengths& p, const DetectorOptio
            (s.luma >= options.exposure_step_ratio * p.luma_level &&
             s.exposure_left < options.exposure_moving_share * s.luma &&
             s.exposure_left < options.exposure_moving_ratio * s.exposure_left_around);
+}
+
+// Whether the change of exposure at `frame` is a step: its luma change stands
+// out exposure_step_ratio times from the nearest frames that change on both
+// sides. A fade to or from black also passes for a change of exposure, frame
+// by frame, but changes as much in the frames beside.
+bool exposure_step(std::span<const FrameScores> scores, std::int64_t frame,
+                   const DetectorOptions& options)
+{
+    const auto [before, after] = nearest_changes(scores, frame, options);
+    const auto luma = [&](std::int64_t i) {
+        return i < 0 ? 0.0f : scores[static_cast<std::size_t>(i)].luma;
+    };
+    return scores[static_cast<std::size_t>(frame)].luma >=
+           options.exposure_step_ratio * std::max(luma(before), luma(after));
 }
 
 // Whether blocks of the frame before, moved, leave under local_motion_share
@@ -514,17 +549,10 @@ std::pair<std::int64_t, std::int64_t> CutFinder::measure_vetoes(std::int64_t fra
     // What the shot changes by itself matters only between the two shares. It
     // is measured at the nearest frames that change: a cadence's repeats
     // change nothing.
-    std::int64_t last_before = frame - 1;
-    while (last_before > frame - 1 - MAX_REPEAT_RUN && last_before >= 1 && !changes(last_before)) {
-        --last_before;
-    }
-    std::int64_t first_after = frame + 1;
-    while (first_after < std::min(frames, frame + 1 + MAX_REPEAT_RUN) && !changes(first_after)) {
-        ++first_after;
-    }
+    const auto [last_before, first_after] = nearest_changes(scores_, frame, options_);
     if (s.exposure_left >= options_.exposure_share * s.luma &&
-        s.exposure_left < options_.exposure_moving_share * s.luma && last_before >= 1 &&
-        changes(last_before) && first_after < frames && changes(first_after)) {
+        s.exposure_left < options_.exposure_moving_share * s.luma && last_before >= 0 &&
+        first_after >= 0) {
         s.exposure_left_around = std::min(left_between(last_before - 1, last_before),
                                           left_between(first_after - 1, first_after));
     }
@@ -649,6 +677,9 @@ void CutFinder::judge(bool to_end, const CutEvents& events)
             events.cut(judged_);
         } else if (across_a_flash(s, options_)) {
             events.interruption(before + 1, after);
+        } else if (p.strongest() >= 1.0 && exposure_only(s, p, options_) &&
+                   exposure_step(scores_, judged_, options_)) {
+            events.exposure_step(judged_);
         }
     }
 }

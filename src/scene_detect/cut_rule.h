@@ -124,12 +124,15 @@ std::vector<Transition> cuts_at_sensitivity(std::span<const FrameScores> scores,
                                             std::span<const double> strengths,
                                             const DetectorOptions& options, double sensitivity);
 
-// What the cut rule tells the dissolve finder as it goes: a cut at a frame,
-// and frames [first, last) that only interrupted the picture (a flash), which
-// a dissolve's fit leaves out.
+// What the cut rule tells the dissolve finder as it goes: a cut at a frame;
+// frames [first, last) that only interrupted the picture (a flash), which a
+// dissolve's fit leaves out; and a frame where the picture's exposure stepped
+// (a light switched on or off), which the cut rule would have called a cut
+// but for that, and which a dissolve's ramp no more crosses than a cut.
 struct CutEvents {
     std::function<void(std::int64_t frame)> cut;
     std::function<void(std::int64_t first, std::int64_t last)> interruption;
+    std::function<void(std::int64_t frame)> exposure_step;
 };
 
 // Measures frames for the cut rule and judges each once the frames after it

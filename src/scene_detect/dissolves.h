@@ -33,7 +33,8 @@ public:
 
     // Frame `frame` (frames come in order from 0).
     void push(std::int64_t frame, const FrameFeatures& features);
-    // A hard cut at `frame`: no dissolve fit reaches across it.
+    // A hard cut at `frame`, or a step of exposure the cut rule ruled out as
+    // one: no dissolve fit reaches across it.
     void note_cut(std::int64_t frame);
     // Frames [first, last) only interrupted the picture (a flash): dissolve
     // fits leave them out.

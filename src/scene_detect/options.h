@@ -131,7 +131,8 @@ inline constexpr OptionRange DETECTOR_OPTIONS[] = {
      "moving shot changes by itself"},
     {"exposure_step_ratio", &DetectorOptions::exposure_step_ratio, 1, 255,
      "how many times a luma step must stand out from its neighbours' luma change for the test "
-     "of exposure in a moving shot"},
+     "of exposure in a moving shot, and from the nearest frames' on both sides for a change of "
+     "exposure to bound a dissolve as a cut would"},
     {"max_concentration", &DetectorOptions::max_concentration, 0.25, 1,
      "share of a change in the most changed quarter of the picture above which it is a caption "
      "or a subject moving, unless it is neither (a jump cut)"},

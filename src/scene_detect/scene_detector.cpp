@@ -25,10 +25,12 @@ void SceneDetector::add_adaptive_detector()
 
 CutEvents SceneDetector::events()
 {
-    return {[this](std::int64_t frame) { dissolves_->note_cut(frame); },
+    const auto bound = [this](std::int64_t frame) { dissolves_->note_cut(frame); };
+    return {bound,
             [this](std::int64_t first, std::int64_t last) {
                 dissolves_->note_interruption(first, last);
-            }};
+            },
+            bound};
 }
 
 void SceneDetector::push(const Picture& picture)

@@ -455,6 +455,17 @@ TEST(SceneDetector, SyntheticSequences)
          scenes({{0, 30}, {42, 80}})},
         {"a 30-frame dissolve", dissolve(30, 30, 100, still(2), still(6)),
          scenes({{0, 30}, {60, 100}})},
+        // The light's step back down is no cut, but no more part of the
+        // dissolve's ramp than a cut would be.
+        {"a 20-frame dissolve three frames after a light switched off, over slow pans",
+         [] {
+             const Clip clip = dissolve(30, 20, 90, panning(1, 0.3, 0), panning(2, -0.3, 0.1));
+             return Clip{[look = clip.look](int i) {
+                             return i >= 12 && i < 27 ? dimmed(look(i), 1.4) : look(i);
+                         },
+                         90};
+         }(),
+         scenes({{0, 30}, {50, 90}})},
         {"a 24-frame dissolve two frames after a flash",
          [] {
              Clip clip = dissolve(40, 24, 100, still(1), still(2));
