@@ -322,7 +322,20 @@ void DissolveFinder::close()
     }
     const bool shape_alone = shape.error <= options_.max_detail_only_error;
     if (!seen_on_grid_ && !shape_alone) return;
-    if ((best.error <= options_.max_fit_error || (seen_in_detail_ && shape_alone)) &&
+    // A ramp that fits all but exactly is no motion's: its bounds stand (the
+    // dip of a blurred or detail-free picture's detail is shallow and loose).
+    // A blend's detail dips where its ramp runs; when a well-fitted dip lies
+    // more than twice a quarter of the ramp's length (at least 2 frames)
+    // away, the light changed evenly: its gain ramps the grid exactly and
+    // takes the detail down with it, never back up.
+    const bool exact = best.error <= options_.exact_fit_error;
+    const std::int64_t tolerance = std::max<std::int64_t>(2, (best.end - best.start) / 4);
+    if (exact && shape.error <= options_.max_detail_fit_error &&
+        std::max(std::abs(shape.start - best.start), std::abs(shape.end - best.end)) >
+            2 * tolerance) {
+        return;
+    }
+    if (!exact && (best.error <= options_.max_fit_error || (seen_in_detail_ && shape_alone)) &&
         shape.error <= options_.max_detail_fit_error &&
         shape.end - shape.start >= options_.min_detail_fit_length) {
         best = {shape.start, shape.end, std::min(best.error, options_.max_fit_error)};

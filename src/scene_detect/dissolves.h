@@ -25,8 +25,9 @@ namespace raze::scene_detect {
 // gives the bounds, or, over a long dissolve, by the dip of the fine detail
 // through it, which motion leaves alone; a poor fit, a middle frame made of
 // moved parts of the ends, or a short ramp whose middle keeps the fine detail
-// a blend would lose, is motion; a ramp between one picture in two exposures
-// is the light changing.
+// a blend would lose, is motion; a ramp between one picture in two exposures,
+// or one that fits exactly while the detail dips elsewhere, is the light
+// changing.
 class DissolveFinder {
 public:
     explicit DissolveFinder(const DetectorOptions& options);

@@ -58,6 +58,7 @@ struct DetectorOptions {
     double max_sides_drift = 0.9;
     double max_step_share = 0.4;
     double max_fit_error = 0.004;
+    double exact_fit_error = 0.0001;
     int fit_widenings = 3;
     int fit_margin = 2;
     double min_dissolve_change = 30.0;
@@ -203,6 +204,9 @@ inline constexpr OptionRange DETECTOR_OPTIONS[] = {
      "largest share of a dissolve's change one frame step may carry (more is a cut)"},
     {"max_fit_error", &DetectorOptions::max_fit_error, 0, 1,
      "largest mean squared miss of a dissolve's progress from a straight ramp"},
+    {"exact_fit_error", &DetectorOptions::exact_fit_error, 0, 1,
+     "largest mean squared miss of a ramp that keeps its own bounds rather than those of the "
+     "fine detail's dip"},
     {"fit_widenings", &DetectorOptions::fit_widenings, 0, 6,
      "times the ramp fit's window may double when a bound lies at its edge"},
     {"fit_margin", &DetectorOptions::fit_margin, 0, 8,

@@ -372,6 +372,18 @@ std::function<Look(int)> panning(int seed, double dx, double dy)
     return [look = scene(seed), dx, dy](int i) { return moved(look, dx * i, dy * i); };
 }
 
+// Shot `seed` zoomed in by `rate` of its size a frame, about the picture's centre.
+std::function<Look(int)> zooming(int seed, double rate)
+{
+    return [look = scene(seed), rate](int i) {
+        const double scale = 1.0 / (1.0 + rate * i);
+        return [=](double x, double y) {
+            return look(WIDTH / 2.0 + (x - WIDTH / 2.0) * scale,
+                        HEIGHT / 2.0 + (y - HEIGHT / 2.0) * scale);
+        };
+    };
+}
+
 // The scenes of a clip, and what the pass kept.
 struct Detection {
     SceneList scenes;
@@ -449,6 +461,15 @@ TEST(SceneDetector, SyntheticSequences)
           },
           90},
          scenes({{0, 90}})},
+        // The grid ramps exactly, as through a dissolve, but the fine detail
+        // dims with the light and stays down.
+        {"a light dimming to 55 % over 26 frames of a slow zoom, and staying there",
+         {[](int i) {
+              const double level = 1.0 - 0.45 * std::clamp((i - 20) / 26.0, 0.0, 1.0);
+              return dimmed(zooming(2, 0.004)(i), level);
+          },
+          80},
+         scenes({{0, 80}})},
         {"a 6-frame dissolve", dissolve(30, 6, 70, still(1), still(2)),
          scenes({{0, 30}, {36, 70}})},
         {"a 12-frame dissolve", dissolve(30, 12, 80, still(3), still(5)),
@@ -547,7 +568,7 @@ TEST(SceneDetector, SyntheticSequences)
              const Clip second = dissolve(59, 24, 120, panning(2, -0.4, 0.2), panning(3, 0.4, 0.1));
              return dissolve(30, 24, 120, panning(1, 0.5, 0), second.look);
          }(),
-         scenes({{0, 30}, {53, 59}, {83, 120}})},
+         scenes({{0, 30}, {53, 59}, {82, 120}})},
         {"bubbles thinning out over 30 frames to show the scene behind",
          {[](int i) { return clearing(scene(4), i, 20, 50, 0.8); }, 70},
          scenes({{0, 70}})},
@@ -630,7 +651,7 @@ TEST(SceneDetector, SyntheticSequences)
                          },
                          110};
          }(),
-         scenes({{0, 20}, {20, 30}, {70, 76}, {76, 110}})},
+         scenes({{0, 20}, {20, 30}, {69, 76}, {76, 110}})},
     };
     for (const Row& row : rows) {
         const Detection found = detect(row.clip);
