@@ -679,7 +679,9 @@ void CutFinder::judge(bool to_end, const CutEvents& events)
             events.interruption(before + 1, after);
         } else if (p.strongest() >= 1.0 && exposure_only(s, p, options_) &&
                    exposure_step(scores_, judged_, options_)) {
-            events.exposure_step(judged_);
+            // The quick way into or out of a dip to black reads as one too.
+            const Transition step = cut_at(scores_, judged_, options_);
+            if (!step.from_black && !step.to_black) events.exposure_step(judged_);
         }
     }
 }
