@@ -53,15 +53,22 @@ constexpr float PATCH_MIN_CHANGE = 5.0f;
 constexpr float REPLACED_DETAIL_RATIO = 2.0f;
 constexpr float PATCH_MIN_DETAIL = 50.0f;
 
-// The run of frames that do not change (luma under repeat_level) around
-// frame `i`, when it is at most MAX_REPEAT_RUN long and frames that change
-// bound it on both sides before `end`; otherwise nothing.
+// Whether a frame with scores `s` changes from the one before: a cadence's
+// repeats do not (luma under repeat_level).
+bool changes(const FrameScores& s, const DetectorOptions& options)
+{
+    return s.luma >= options.repeat_level;
+}
+
+// The run of frames that do not change around frame `i`, when it is at most
+// MAX_REPEAT_RUN long and frames that change bound it on both sides before
+// `end`; otherwise nothing.
 std::optional<std::pair<std::int64_t, std::int64_t>>
 short_still_run(std::span<const FrameScores> scores, std::int64_t i, std::int64_t end,
                 const DetectorOptions& options)
 {
     const auto still = [&](std::int64_t j) {
-        return scores[static_cast<std::size_t>(j)].luma < options.repeat_level;
+        return !changes(scores[static_cast<std::size_t>(j)], options);
     };
     if (!still(i)) return std::nullopt;
     std::int64_t first = i;
@@ -162,22 +169,20 @@ double neighbour_level(std::span<const FrameScores> scores, const Neighbours& ne
     return std::max(neighbour_mean(scores, neighbours, score), options.adaptive_floor);
 }
 
-// The nearest frames before and after `frame` that change (luma at least
-// repeat_level), past at most MAX_REPEAT_RUN repeats of a cadence; -1 for a
-// side without one.
+// The nearest frames before and after `frame` that change, past at most
+// MAX_REPEAT_RUN repeats of a cadence; -1 for a side without one.
 std::pair<std::int64_t, std::int64_t> nearest_changes(std::span<const FrameScores> scores,
                                                       std::int64_t frame,
                                                       const DetectorOptions& options)
 {
     const auto frames = static_cast<std::int64_t>(scores.size());
-    const auto changes = [&](std::int64_t i) {
-        return i >= 1 && i < frames &&
-               scores[static_cast<std::size_t>(i)].luma >= options.repeat_level;
+    const auto changes_at = [&](std::int64_t i) {
+        return i >= 1 && i < frames && changes(scores[static_cast<std::size_t>(i)], options);
     };
     std::pair<std::int64_t, std::int64_t> found{-1, -1};
     for (std::int64_t step = 1; step <= MAX_REPEAT_RUN + 1; ++step) {
-        if (found.first < 0 && changes(frame - step)) found.first = frame - step;
-        if (found.second < 0 && changes(frame + step)) found.second = frame + step;
+        if (found.first < 0 && changes_at(frame - step)) found.first = frame - step;
+        if (found.second < 0 && changes_at(frame + step)) found.second = frame + step;
     }
     return found;
 }
@@ -510,12 +515,11 @@ std::pair<std::int64_t, std::int64_t> CutFinder::measure_vetoes(std::int64_t fra
     // How many frames that change lie in [first, last): the luma test's reach
     // counts those, so that a flash in film carried in a cadence, its frames
     // repeated, reaches as far in the film's own frames as elsewhere.
-    const auto changes = [&](std::int64_t i) {
-        return scores_[static_cast<std::size_t>(i)].luma >= options_.repeat_level;
-    };
     const auto changing = [&](std::int64_t first, std::int64_t last) {
         std::int64_t count = 0;
-        for (std::int64_t k = first; k < last; ++k) count += changes(k);
+        for (std::int64_t k = first; k < last; ++k) {
+            count += changes(scores_[static_cast<std::size_t>(k)], options_);
+        }
         return count;
     };
     // Pairs across the frame: tones within MAX_CUT_REACH, luma within
